@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -129,7 +130,8 @@ std::optional<std::string> rewrittenFile(const std::filesystem::path& file,
         json.reset();
         return bytes;
     }
-    if (source == file) return std::nullopt;
+    std::error_code error;
+    if (source == file || std::filesystem::equivalent(source, file, error)) return std::nullopt;
     return format::readWholeFile(source, largestFile);
 }
 
