@@ -18,6 +18,11 @@ constexpr int leastView = 480;
 ColumnInView::ColumnInView(QScrollArea& scroll, QWidget* parent) : QWidget(parent), scroll_(scroll) {
     connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
     scroll_.viewport()->installEventFilter(this);
+    // A section above growing or shrinking moves the box the column sits in, not
+    // the column, while the scroll stays: the column's place in the view changed.
+    if (const QWidget* content = scroll_.widget())
+        for (QWidget* box = parent; box && content->isAncestorOf(box); box = box->parentWidget())
+            box->installEventFilter(this);
 }
 
 std::pair<int, int> ColumnInView::reach() const {
@@ -28,7 +33,9 @@ std::pair<int, int> ColumnInView::reach() const {
 }
 
 bool ColumnInView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_.viewport() && event->type() == QEvent::Resize) fill();
+    const bool viewResized = watched == scroll_.viewport() && event->type() == QEvent::Resize;
+    const bool boxMoved = watched != scroll_.viewport() && event->type() == QEvent::Move;
+    if (viewResized || boxMoved) fill();
     return QWidget::eventFilter(watched, event);
 }
 

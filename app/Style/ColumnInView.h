@@ -13,8 +13,8 @@ namespace vexa::app {
 // A column inside a scroll area, as tall as all its rows, that makes row
 // widgets only for the rows in or near the area's view: a list of thousands
 // costs a screenful of rows. A column says where its rows are (`rowsReaching`)
-// and makes and places them (`fill`, `placeRows`); scrolling, the view's size
-// and the column's own size call on them.
+// and makes and places them (`fill`, `placeRows`); scrolling, the view's size,
+// the column's own size and its place (moved itself or with its box) call on them.
 class ColumnInView : public QWidget {
     Q_OBJECT
   public:

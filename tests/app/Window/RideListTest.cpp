@@ -58,6 +58,22 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
+// Activity files of ten seconds each, named "Loop 0" onwards.
+QList<ActivityItem*> loops(size_t count, AppModel& model) {
+    QList<ActivityItem*> items;
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<vexa::Activity::Sample> samples;
+        for (double t = 0; t < 10; ++t)
+            samples.emplace_back(vexa::Date(std::chrono::duration<double>(1'780'315'200 + t)));
+        const std::string name = "Loop " + std::to_string(i);
+        items << new ActivityItem("/data/" + name + ".fit",
+                                  std::make_shared<const vexa::Activity>(
+                                      *vexa::Activity::build(name, std::move(samples), {}, std::nullopt)),
+                                  0, &model);
+    }
+    return items;
+}
+
 // The ride and photo rows by item, in list order.
 std::map<vexa::UUID, TreeRow*> itemRows(const Sidebar& sidebar) {
     std::map<vexa::UUID, TreeRow*> rows;
@@ -359,17 +375,7 @@ TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
 TEST(RideList, TheMostActivitiesGetTheirRowsAPartEachTurnInOrder) {
     Sidebar sidebar;
     sidebar.list.show();
-    QList<ActivityItem*> items;
-    for (size_t i = 0; i < vexa::mostActivities; ++i) {
-        std::vector<vexa::Activity::Sample> samples;
-        for (double t = 0; t < 10; ++t)
-            samples.emplace_back(vexa::Date(std::chrono::duration<double>(1'780'315'200 + t)));
-        const std::string name = "Loop " + std::to_string(i);
-        items << new ActivityItem("/data/" + name + ".fit",
-                                  std::make_shared<const vexa::Activity>(
-                                      *vexa::Activity::build(name, std::move(samples), {}, std::nullopt)),
-                                  0, &sidebar.model);
-    }
+    const QList<ActivityItem*> items = loops(vexa::mostActivities, sidebar.model);
     vexa::app::test::ModelSeed::setActivities(sidebar.model, items);
     const auto rows = [&] { return sidebar.list.findChildren<ActivityRow*>(); };
     EXPECT_LE(size_t(rows().size()), RideList::activityRowsPerTurn);
@@ -467,6 +473,59 @@ TEST(RideListPosts, ThousandsOfPostsHaveRowsOnlyForWhatIsInView) {
     EXPECT_TRUE(last->shows(posts.back(), false));
     EXPECT_EQ(rowOf(posts.front().id), nullptr);
     EXPECT_LE(sidebar.list.findChildren<PostRow*>().size(), 60);
+}
+
+// A section above the posts growing or shrinking moves the posts' section, not
+// their column, while the scroll stays where it was: the rows now in view are
+// made all the same, as a project's activities come a part each turn or go.
+TEST(RideListPosts, PostsInViewKeepRowsWhenASectionAboveChanges) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar.list));
+    std::vector<vexa::PublishPost> posts;
+    for (int i = 0; i < 2000; ++i)
+        posts.emplace_back("Post " + std::to_string(i), vexa::PublishPlatform::youtube,
+                           vexa::PublishPost::Source::timeline());
+    sidebar.model.posts().setList(posts);
+    const QList<ActivityItem*> activities = loops(100, sidebar.model);
+    QScrollArea* area = sidebar.list.findChild<QScrollArea*>();
+    QWidget* view = area->viewport();
+    // The posts whose rows show in the view, and whether they cover it from top to bottom.
+    const auto covered = [&] {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<std::pair<int, int>> spans;
+        for (PostRow* row : sidebar.list.findChildren<PostRow*>()) {
+            const QRect place(row->mapTo(view, QPoint(0, 0)), row->size());
+            if (row->isVisible() && place.intersects(view->rect()))
+                spans.emplace_back(place.top(), place.bottom());
+        }
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (const auto& [top, bottom] : spans)
+            if (top <= reached + 2) reached = std::max(reached, bottom);
+        return !spans.empty() && reached >= view->height() - 1;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"activities listed",
+         [&] {
+             vexa::app::test::ModelSeed::setActivities(sidebar.model, activities);
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return sidebar.list.findChildren<ActivityRow*>().size() == activities.size(); }));
+         }},
+        {"activities gone", [&] { vexa::app::test::ModelSeed::setActivities(sidebar.model, {}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        // The middle of the posts, so the scroll stays as the sections change.
+        settle();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        ASSERT_TRUE(covered());
+        const int scrolled = area->verticalScrollBar()->value();
+        change();
+        ASSERT_EQ(area->verticalScrollBar()->value(), scrolled);
+        EXPECT_TRUE(covered());
+    }
 }
 
 TEST(RideList, TheToolbarsProjectMenuEndsWithTheProjectSettings) {
