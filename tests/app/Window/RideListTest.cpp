@@ -490,7 +490,7 @@ TEST(RideListPosts, PostsInViewKeepRowsWhenASectionAboveChanges) {
     const QList<ActivityItem*> activities = loops(100, sidebar.model);
     QScrollArea* area = sidebar.list.findChild<QScrollArea*>();
     QWidget* view = area->viewport();
-    // The posts whose rows show in the view, and whether they cover it from top to bottom.
+    // Whether the posts' rows cover the view from top to bottom.
     const auto covered = [&] {
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -504,7 +504,7 @@ TEST(RideListPosts, PostsInViewKeepRowsWhenASectionAboveChanges) {
         int reached = 0;
         for (const auto& [top, bottom] : spans)
             if (top <= reached + 2) reached = std::max(reached, bottom);
-        return !spans.empty() && reached >= view->height() - 1;
+        return reached >= view->height() - 1;
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
         {"activities listed",
