@@ -20,6 +20,30 @@
 using namespace vexa;
 using namespace vexa::app;
 
+namespace {
+
+// A photo editor shown over a small PNG, its first preview built.
+class ShownPhotoEditor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        editor.resize(1280, 760);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.built() != nullptr; }, 20000));
+    }
+
+    static std::filesystem::path writtenPhoto(const vexa::test::TemporaryFolder& folder) {
+        vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
+        return folder / "photo.png";
+    }
+
+    vexa::test::TemporaryFolder folder;
+    AppModel model;
+    PhotoItem item{Photo::load(writtenPhoto(folder))};
+    PhotoEditorView editor{model, item};
+};
+
+} // namespace
+
 TEST(PhotoEditorView, FactsShowOnlyWhatThePhotoHas) {
     const Photo bare(UUID::random(), "/photos/IMG_0001.jpg", "IMG_0001", {4032.7, 3024}, std::nullopt, 45.1,
                      std::nullopt, std::nullopt);
@@ -37,15 +61,7 @@ TEST(PhotoEditorView, FactsShowOnlyWhatThePhotoHas) {
     EXPECT_EQ(all[3], (std::pair{QStringLiteral("Location"), QStringLiteral("45.12346, 6.40701")}));
 }
 
-TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
-    vexa::test::TemporaryFolder folder;
-    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
-    AppModel model;
-    PhotoItem item(Photo::load(folder / "photo.png"));
-    PhotoEditorView editor(model, item);
-    editor.resize(1280, 760);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.built() != nullptr; }, 20000));
+TEST_F(ShownPhotoEditor, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
     EXPECT_EQ(editor.buildsStarted(), 1);
     EXPECT_NEAR(editor.built()->duration, 4.0, 0.05);
 
@@ -104,15 +120,7 @@ TEST(PhotoEditorView, OpensWithTheModelsBeforeAfterAndLeavesCropWithEscOrReturn)
 // Each change of the photo's framing shows in the crop controls: the zoom
 // slider follows, Reset is offered once the framing leaves the centre, and
 // the next Ctrl+wheel step zooms on from there.
-TEST(PhotoEditorView, CropControlsFollowThePhotosFraming) {
-    vexa::test::TemporaryFolder folder;
-    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
-    AppModel model;
-    PhotoItem item(Photo::load(folder / "photo.png"));
-    PhotoEditorView editor(model, item);
-    editor.resize(1280, 760);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.built() != nullptr; }, 20000));
+TEST_F(ShownPhotoEditor, CropControlsFollowThePhotosFraming) {
     editor.setCropping(true);
     auto* overlay = editor.findChild<CropOverlay*>();
     auto* bar = editor.findChild<CropBar*>();
