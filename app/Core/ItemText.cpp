@@ -34,4 +34,9 @@ QString menuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QString countText(qsizetype count, const QString& noun) {
+    return QLocale().toString(count) + QLatin1Char(' ') + noun +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace vexa::app

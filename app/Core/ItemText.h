@@ -17,6 +17,8 @@ QString importFailureMessage(const QStringList& failures);
 QString joinedFirst(const QStringList& names, const QString& separator, qsizetype most = 20);
 // The same with the locale's standard time, seconds included.
 QString itemDateTimeText(const Date& date);
+// "1 file", "3 files", the count grouped in the locale.
+QString countText(qsizetype count, const QString& noun);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.
 QString menuText(QString text);
 

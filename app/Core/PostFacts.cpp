@@ -2,10 +2,10 @@
 #include "Core/TimeFormat.h"
 #include "Lanes/RideExtrasStats.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 #include "app/Core/TimelineMemo.h"
-#include "app/Files/FileText.h"
 
 #include <QPointer>
 #include <QTimer>

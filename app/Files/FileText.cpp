@@ -63,9 +63,4 @@ QString dateText(const QDate& date) {
     return locale.toString(date, format.trimmed());
 }
 
-QString countText(qsizetype count, const QString& noun) {
-    return QLocale().toString(count) + QLatin1Char(' ') + noun +
-           (count == 1 ? QString() : QStringLiteral("s"));
-}
-
 } // namespace vexa::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Core/ItemText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -21,7 +23,5 @@ QString dateTimeText(const QDateTime& date, const QDateTime& now = QDateTime::cu
 QString dateAndTimeText(const QDateTime& date);
 // The abbreviated date without time ("Mar 3, 2026" in English).
 QString dateText(const QDate& date);
-// "1 file", "3 files".
-QString countText(qsizetype count, const QString& noun);
 
 } // namespace vexa::app
