@@ -180,7 +180,8 @@ bool leaveOnlyUnknownIn(JSON& value, const KnownKeys& keys, bool entry) {
 
 } // namespace
 
-KnownKeys::KnownKeys() : outer_(innermostKeys) {
+KnownKeys::KnownKeys() : nameSets_(1), outer_(innermostKeys) {
+    nameSetIndex_.emplace(nameSets_.front(), 0);
     innermostKeys = this;
 }
 
@@ -191,20 +192,28 @@ KnownKeys::~KnownKeys() {
 bool KnownKeys::knows(const JSON& object, std::string_view key) const {
     if (maps_.contains(&object)) return true;
     const auto found = asked_.find(&object);
-    return found != asked_.end() && std::any_of(found->second.begin(), found->second.end(),
-                                                [key](const std::string* name) { return *name == key; });
+    if (found == asked_.end()) return false;
+    const std::vector<const std::string*>& names = nameSets_[found->second];
+    return std::any_of(names.begin(), names.end(), [key](const std::string* name) { return *name == key; });
 }
 
 void KnownKeys::noteRead(const JSON& object) {
-    if (innermostKeys) innermostKeys->asked_[&object];
+    if (innermostKeys) innermostKeys->asked_.try_emplace(&object, 0);
 }
 
 void KnownKeys::noteKey(const JSON& object, std::string_view key) {
-    if (!innermostKeys) return;
-    auto name = innermostKeys->names_.find(key);
-    if (name == innermostKeys->names_.end()) name = innermostKeys->names_.emplace(key).first;
-    std::vector<const std::string*>& asked = innermostKeys->asked_[&object];
-    if (std::find(asked.begin(), asked.end(), &*name) == asked.end()) asked.push_back(&*name);
+    KnownKeys* keys = innermostKeys;
+    if (!keys) return;
+    auto name = keys->names_.find(key);
+    if (name == keys->names_.end()) name = keys->names_.emplace(key).first;
+    std::uint32_t& index = keys->asked_.try_emplace(&object, 0).first->second;
+    const std::vector<const std::string*>& asked = keys->nameSets_[index];
+    if (std::find(asked.begin(), asked.end(), &*name) != asked.end()) return;
+    std::vector<const std::string*> names = asked;
+    names.push_back(&*name);
+    const auto [set, made] = keys->nameSetIndex_.try_emplace(std::move(names), keys->nameSets_.size());
+    if (made) keys->nameSets_.push_back(set->first);
+    index = set->second;
 }
 
 void KnownKeys::noteEveryKey(const JSON& object) {

@@ -42,10 +42,13 @@ class KnownKeys {
     static void noteEveryKey(const JSON& object);
 
   private:
-    // Each key name is kept once, and each object read points at the names it
-    // was asked for: a project reads millions of objects of a few keys each.
+    // Each key name is kept once, each set of names asked together once, and
+    // each object read points at its set: a project reads millions of objects
+    // of a few keys each, most of them asked the same few.
     std::set<std::string, std::less<>> names_;
-    std::unordered_map<const JSON*, std::vector<const std::string*>> asked_;
+    std::vector<std::vector<const std::string*>> nameSets_;
+    std::map<std::vector<const std::string*>, std::uint32_t> nameSetIndex_;
+    std::unordered_map<const JSON*, std::uint32_t> asked_;
     std::set<const JSON*> maps_;
     KnownKeys* outer_;
 };

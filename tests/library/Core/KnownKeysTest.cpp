@@ -153,3 +153,23 @@ TEST(KnownKeys, WhatHoldsNothingUnknownIsLetGoAndWhatFindsAnEntryStays) {
         EXPECT_EQ(keepingUnknown(stored, keys, written), fromWhole);
     }
 }
+
+// Objects asked the same keys share what they know; one asked a key more
+// knows it alone, in whatever order the keys were asked.
+TEST(KnownKeys, EachObjectKnowsOnlyTheKeysItWasAskedForWhateverOthersWereAsked) {
+    const JSON stored = JSON::parse(R"([{"id": 1, "a": 1, "b": 1, "c": 1}, {"id": 2, "a": 2, "b": 2, "c": 2},
+        {"id": 3, "a": 3, "b": 3, "c": 3}, {"id": 4, "a": 4, "b": 4, "c": 4}])");
+    const std::vector<std::vector<std::string>> asked = {{"a"}, {"a", "b"}, {"b", "a"}, {"a"}};
+    const auto read = [&](const JSON& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const JSONObjectReader entry(list[i], "");
+            entry.find("id");
+            for (const std::string& key : asked[i])
+                entry.find(key);
+        }
+    };
+    const JSON written = JSON::parse(R"([{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}])");
+    EXPECT_EQ(keepingUnknown(stored, written, read),
+              JSON::parse(R"([{"id": 1, "b": 1, "c": 1}, {"id": 2, "c": 2}, {"id": 3, "c": 3},
+                              {"id": 4, "b": 4, "c": 4}])"));
+}
