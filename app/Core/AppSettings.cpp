@@ -44,7 +44,7 @@ struct Cuts {
 // and each entry beyond the most a rider keeps, decoded or not, is kept as it
 // was, to be written back unchanged (a value that is no list at all is kept
 // as one). Those are carried through whole, so they are no cut, unless the
-// parser read the list past them (`listsCut`).
+// parser read the list past them.
 template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
                            Cuts& cuts) {
@@ -55,7 +55,7 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
         undecodable.push_back(*stored);
         return {};
     }
-    if (stored->size() > mostSaved && defaults.listsCut() > 0)
+    if (stored->size() > mostSaved && defaults.readPast().lists > 0)
         cuts.lists.add(ListCut{std::string(key), mostSaved});
     std::vector<T> records;
     for (size_t i = 0; i < stored->size(); ++i) {
@@ -81,6 +81,23 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
         }
     }
     return records;
+}
+
+// What the parser read past within the bikes and looks: a record written back
+// loses it. Any other setting not changed is written back as the file's own
+// text, so what it read past there is no cut.
+ReadPast recordsReadPast(const UserDefaults& defaults) {
+    const ReadPast file = defaults.readPast();
+    if (file.lists == 0 && file.objects == 0) return {};
+    ReadPast past;
+    for (const std::string_view key : {"bikes", "savedLooks"})
+        if (const JSON* stored = defaults.value(key)) {
+            const ReadPast within = readPastIn(*stored, DefaultsWriter::mostEntries);
+            past.lists += within.lists;
+            past.objects += within.objects;
+        }
+    // One that held exactly as many as the parser keeps is no cut of it.
+    return {std::min(past.lists, file.lists), std::min(past.objects, file.objects)};
 }
 
 // Whether a copy beside the file keeps every record that was cut, as it was
@@ -160,17 +177,18 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     Cuts cuts;
     savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, cuts);
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, cuts);
-    // Lists no reader names, cut by the parser, are told by their count.
-    cuts.lists.addParsed(defaults_.listsCut());
+    // Lists and objects no reader names, cut by the parser, are told by their count.
+    const ReadPast readPast = recordsReadPast(defaults_);
+    cuts.lists.addParsed(readPast.lists, readPast.objects);
     namesCut_ = cuts.names;
     listsCut_ = cuts.lists;
-    if (!cuts.records.empty() || defaults_.listsCut() > 0) {
+    const bool parserCut = readPast.lists > 0 || readPast.objects > 0;
+    if (!cuts.records.empty() || parserCut) {
         // A cut name or list written back would lose the whole one. Entries
         // the parser read past are in no record: only a copy of the same
         // bytes keeps them.
         format::KeepsAlready keeps;
-        if (defaults_.listsCut() == 0)
-            keeps = [&](const std::filesystem::path& copy) { return keepsRecords(copy, cuts); };
+        if (!parserCut) keeps = [&](const std::filesystem::path& copy) { return keepsRecords(copy, cuts); };
         try {
             const format::KeptCopy kept = keepWhole(defaults_.file(), keeps);
             if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());

@@ -172,7 +172,7 @@ std::optional<std::string> settingsText(const JSON& values, const std::optional<
         }
     if (!read || !read->value.is_object()) return DefaultsWriter::encoded(values);
     const JSON& stored = read->value;
-    if (read->listsCut == 0) {
+    if (read->listsCut == 0 && read->objectsCut == 0) {
         if (values == stored) return std::nullopt;
         return DefaultsWriter::encoded(values);
     }

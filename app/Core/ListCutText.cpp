@@ -17,13 +17,17 @@ QString count(std::size_t number) {
 QString listOverText(const ListCuts& cuts) {
     QStringList lists;
     for (const ListCut& cut : cuts.named)
-        lists << QStringLiteral("more than %1 entries in “%2”")
+        lists << (cut.members ? QStringLiteral("more than %1 members of “%2”")
+                              : QStringLiteral("more than %1 entries in “%2”"))
                      .arg(count(cut.most), QString::fromStdString(cut.path));
-    // Lists no reader names (a parser read them past) may be all there is to tell.
+    // Lists and objects no reader names (a parser read them past) may be all there is to tell.
     const QString other = cuts.named.empty() ? QString() : QStringLiteral(" other");
     if (cuts.others == 1) lists << QStringLiteral("too many entries in 1%1 list").arg(other);
     if (cuts.others > 1)
         lists << QStringLiteral("too many entries in %1%2 lists").arg(count(cuts.others), other);
+    if (cuts.otherObjects == 1) lists << QStringLiteral("too many members of 1%1 object").arg(other);
+    if (cuts.otherObjects > 1)
+        lists << QStringLiteral("too many members of %1%2 objects").arg(count(cuts.otherObjects), other);
     const QString last = lists.takeLast();
     return QStringLiteral("held ") +
            (lists.isEmpty() ? last : lists.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
@@ -31,7 +35,7 @@ QString listOverText(const ListCuts& cuts) {
 
 QString listCutText(const ListCuts& cuts) {
     const std::size_t most = cuts.named.empty() ? 0 : cuts.named.front().most;
-    const bool oneMost = cuts.others == 0 && !cuts.named.empty() &&
+    const bool oneMost = cuts.others == 0 && cuts.otherObjects == 0 && !cuts.named.empty() &&
                          std::all_of(cuts.named.begin(), cuts.named.end(),
                                      [&](const ListCut& cut) { return cut.most == most; });
     if (!oneMost)

@@ -78,7 +78,7 @@ PublishLibraryStore::Read PublishLibraryStore::readNow(Shared& shared, const std
     if (file.wasCut()) {
         read.heading = ErrorHeading::shortened;
         ListCuts cuts = lists.cuts();
-        cuts.addParsed(file.listsReadPast());
+        cuts.addParsed(file.readPast().lists, file.readPast().objects);
         const QString cutWhat =
             !cuts.empty() ? u' ' + listCutText(cuts)
                           : QStringLiteral(" held text longer than its fields take; it shows shortened");

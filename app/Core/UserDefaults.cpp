@@ -39,7 +39,7 @@ UserDefaults::UserDefaults(QString file)
     try {
         ParsedJSON read =
             parseJSONFile(QFile::encodeName(file_).toStdString(), largestFile, DefaultsWriter::mostEntries);
-        listsCut_ = read.listsCut;
+        readPast_ = {read.listsCut, read.objectsCut};
         JSON& parsed = read.value;
         if (parsed.is_object() && fitsWrittenBack(parsed)) {
             for (auto& [key, value] : parsed.items())
@@ -48,7 +48,7 @@ UserDefaults::UserDefaults(QString file)
         }
     } catch (const std::runtime_error&) {
     }
-    listsCut_ = 0;
+    readPast_ = {};
     unreadable(keepAside(file_));
 }
 

@@ -38,9 +38,9 @@ class UserDefaults {
     const QString& keptAs() const { return keptAs_; }
     // Whether the file existed but could not be read.
     bool wasUnreadable() const { return unreadable_; }
-    // The lists of the file read past one entry beyond the longest list a
-    // setting keeps: written back, they lose those entries.
-    std::size_t listsCut() const { return listsCut_; }
+    // The lists and objects of the file read past one entry beyond the most
+    // a setting keeps (DefaultsWriter::mostEntries).
+    ReadPast readPast() const { return readPast_; }
     // The value under key; nothing when the key is missing.
     const JSON* value(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
@@ -74,7 +74,7 @@ class UserDefaults {
     QString file_;
     QString keptAs_;
     bool unreadable_ = false;
-    std::size_t listsCut_ = 0;
+    ReadPast readPast_;
     Values values_;
     std::unique_ptr<DefaultsWriter> writer_;
 };

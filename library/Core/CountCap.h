@@ -62,6 +62,7 @@ static_assert(std::max({mostClips, mostFew, mostSaved}) <= mostParsedMembers);
 struct ListCut {
     std::string path; // as a decoding error names it: "rides", "hashtagSets[0].hashtags"
     std::size_t most = 0;
+    bool members = false; // an object's members, not a list's entries
 
     bool operator==(const ListCut&) const = default;
 };
@@ -72,14 +73,15 @@ struct ListCuts {
     static constexpr std::size_t mostNamed = 5;
 
     std::vector<ListCut> named;
-    std::size_t others = 0;
+    std::size_t others = 0; // lists
+    std::size_t otherObjects = 0;
 
-    bool empty() const { return named.empty() && others == 0; }
+    bool empty() const { return named.empty() && others == 0 && otherObjects == 0; }
     void add(ListCut cut);
     void add(const ListCuts& cuts);
-    // Lists and objects a bounded parse read past, `parsed` of them: those
-    // beyond the cuts noted are told among the others.
-    void addParsed(std::size_t parsed);
+    // The lists and objects a bounded parse read past: those beyond the
+    // cuts of each kind noted are told among the others.
+    void addParsed(std::size_t lists, std::size_t objects);
 
     bool operator==(const ListCuts&) const = default;
 };
@@ -98,7 +100,7 @@ class ListCutting {
     const ListCuts& cuts() const { return cuts_; }
 
   private:
-    friend std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
+    friend std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most, bool members);
 
     ListCuts cuts_;
     ListCutting* outer_;
@@ -122,7 +124,8 @@ class ListCutFlag {
 void checkCount(const std::string& path, std::size_t count, std::size_t most);
 // How many of `count` entries at `path` are read: all up to `most`; past it
 // `most` while a ListCutting notes the cut, else the list is refused.
-std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
+// `members`: they are an object's members.
+std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most, bool members = false);
 
 // The members of an object, at most `most` of them (as keptCount): past it,
 // those the parser keeps too, the shortest keys first (keptBefore).

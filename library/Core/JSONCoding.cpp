@@ -508,7 +508,7 @@ ParsedJSON parseTrimmed(Text first, Text last, std::size_t keep, const TextShape
     BoundedBuilder builder(keep, shape.longLists);
     try {
         if (JSON::sax_parse(first, last, &builder))
-            return {std::move(builder.root), shape.trims.size() + builder.objectsCut, builder.valuesBuilt};
+            return {std::move(builder.root), shape.trims.size(), builder.objectsCut, builder.valuesBuilt};
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
@@ -531,6 +531,20 @@ ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries) {
                             place.pass(text.substr(0, end));
                             return damageText(place, end == text.size());
                         });
+}
+
+ReadPast readPastIn(const JSON& value, std::size_t mostEntries) {
+    ReadPast past;
+    if (!value.is_structured()) return past;
+    const std::size_t keep = keptEntries(mostEntries);
+    if (value.is_array() && value.size() >= keep) ++past.lists;
+    if (value.is_object() && value.size() >= std::min(keep, mostParsedMembers + 1)) ++past.objects;
+    for (const JSON& entry : value) {
+        const ReadPast within = readPastIn(entry, mostEntries);
+        past.lists += within.lists;
+        past.objects += within.objects;
+    }
+    return past;
 }
 
 JSON parseJSON(std::string_view text, std::size_t mostEntries) {

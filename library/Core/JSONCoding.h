@@ -190,9 +190,18 @@ static_assert(longestParsedString > longestText * 12);
 // entries it kept: a file read past is written back without those entries.
 struct ParsedJSON {
     JSON value;
-    std::size_t listsCut = 0; // objects past their most count too
+    std::size_t listsCut = 0;
+    std::size_t objectsCut = 0;
     std::size_t valuesBuilt = 0;
 };
+// The lists and objects within `value`, part of what a parse to `mostEntries`
+// built, that hold as many entries as it keeps of one: those it may have
+// read past (one that held exactly so many is taken for one too).
+struct ReadPast {
+    std::size_t lists = 0;
+    std::size_t objects = 0;
+};
+ReadPast readPastIn(const JSON& value, std::size_t mostEntries);
 ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);
 // The same, read from `file` in pieces as it is parsed, so its bytes are never
 // held whole. A file that cannot be opened or read, or holds more than

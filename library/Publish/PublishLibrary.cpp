@@ -107,7 +107,7 @@ PublishLibrary PublishLibraryFile::load() {
     readError_.reset();
     read_ = true;
     cut_ = false;
-    listsReadPast_ = 0;
+    readPast_ = {};
     unknownBytes_ = 0;
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
@@ -118,8 +118,8 @@ PublishLibrary PublishLibraryFile::load() {
         PublishLibrary library = PublishLibrary::fromJSON(json, &cut_);
         unknownBytes_ = vexa::unknownBytes(json, keys, library.toJSON());
         // What the parse read past is in no library written back either.
-        listsReadPast_ = parsed.listsCut;
-        cut_ = cut_ || listsReadPast_ > 0;
+        readPast_ = {parsed.listsCut, parsed.objectsCut};
+        cut_ = cut_ || readPast_.lists > 0 || readPast_.objects > 0;
         return library;
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
@@ -129,7 +129,7 @@ PublishLibrary PublishLibraryFile::load() {
     // What was cut before the file was refused is in no library shown: the
     // file goes aside whole, and no copy of it is kept as shortened.
     cut_ = false;
-    listsReadPast_ = 0;
+    readPast_ = {};
     return PublishLibrary();
 }
 

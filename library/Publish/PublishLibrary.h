@@ -70,7 +70,7 @@ class PublishLibraryFile {
     // lists or objects read past their most.
     bool wasCut() const { return cut_; }
     // The lists and objects of the file read that its parse read past.
-    std::size_t listsReadPast() const { return listsReadPast_; }
+    ReadPast readPast() const { return readPast_; }
     // What the keys this editor does not know in the file read add to the
     // library's bytes when written back.
     std::size_t unknownBytes() const { return unknownBytes_; }
@@ -102,7 +102,7 @@ class PublishLibraryFile {
     std::optional<std::filesystem::path> backup_;
     bool read_ = false; // loaded or written here
     bool cut_ = false;
-    std::size_t listsReadPast_ = 0;
+    ReadPast readPast_;
     std::size_t unknownBytes_ = 0;
 };
 

@@ -327,6 +327,7 @@ TEST_F(SettingsFixture, TheMostCountsEntriesThatDoNotDecode) {
 
 // A list of millions is read past, not built: the settings open with the
 // first entries, the rider is told, and the file as it was is kept beside.
+// The unknown list read past too is written back whole, so it is not told.
 TEST_F(SettingsFixture, AListOfMillionsIsReadPastToldAndKeptWhole) {
     std::string text = "{\"bikes\": [0";
     for (int i = 1; i < 2'000'000; ++i)
@@ -340,28 +341,59 @@ TEST_F(SettingsFixture, AListOfMillionsIsReadPastToldAndKeptWhole) {
     AppSettings settings(file());
     EXPECT_TRUE(settings.bikes().empty());
     const QString kept = file() + QStringLiteral(".whole");
-    EXPECT_EQ(
-        settings.startNotice(),
-        QStringLiteral("%1 held more than 1,000 entries in “bikes” and too many entries in 1 other list; the "
-                       "first of each, as many as it may hold, are shown, and the whole file is kept as %2.")
-            .arg(file(), kept));
+    EXPECT_EQ(settings.startNotice(),
+              QStringLiteral(
+                  "%1 held more than 1,000 entries in “bikes”; the first 1,000 are shown, and the whole file "
+                  "is kept as %2.")
+                  .arg(file(), kept));
     EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
 }
 
-TEST_F(SettingsFixture, AnObjectPastItsMostIsToldAndKeptWhole) {
-    std::string text = "{\"theirs\": {\"k0\": 0";
-    for (size_t i = 1; i < 2 * mostSaved; ++i)
-        text += ",\"k" + std::to_string(i) + "\": 0";
-    text += "}}";
-    QDir().mkpath(dir.filePath(QStringLiteral("config")));
-    writeBytes(file(), QByteArray::fromStdString(text));
-    AppSettings settings(file());
-    const QString kept = file() + QStringLiteral(".whole");
-    EXPECT_EQ(settings.startNotice(),
-              QStringLiteral("%1 held too many entries in 1 list; the first of each, as many as it may hold, "
-                             "are shown, and the whole file is kept as %2.")
-                  .arg(file(), kept));
-    EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
+// What the parser read past is told, as members of an object or entries in
+// a list, only within the bikes and looks, which a record written back cuts;
+// any other setting is written back whole, so nothing of it is cut.
+TEST_F(SettingsFixture, WhatIsReadPastIsToldOnlyWhereItIsCut) {
+    std::string members = "{\"k0\": 0", entries = "[1";
+    for (size_t i = 1; i < 2 * mostSaved; ++i) {
+        members += ",\"k" + std::to_string(i) + "\": 0";
+        entries += ",1";
+    }
+    members += "}";
+    entries += "]";
+    const std::string carrying = bike("Mine").toJSON().dump();
+    const auto inABike = [&](const std::string& theirs) {
+        return "{\"bikes\": [" + carrying.substr(0, carrying.size() - 1) + ", \"theirs\": " + theirs + "}]}";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said; // empty: nothing told, nothing kept beside
+    } cases[] = {
+        {"an unknown object", "{\"theirs\": " + members + "}", ""},
+        {"an unknown list", "{\"theirs\": " + entries + "}", ""},
+        {"an object in a bike", inABike(members), "too many members of 1 object"},
+        {"a list in a bike", inABike(entries), "too many entries in 1 list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
+        QDir().mkpath(dir.filePath(QStringLiteral("config")));
+        writeBytes(file(), QByteArray::fromStdString(c.text));
+        AppSettings settings(file());
+        const QString kept = file() + QStringLiteral(".whole");
+        if (*c.said == '\0') {
+            EXPECT_EQ(settings.startNotice(), QString());
+            EXPECT_FALSE(settings.wasShortened());
+            EXPECT_EQ(filesIn(QFileInfo(file()).path()), QStringList{QStringLiteral("settings.json")});
+            continue;
+        }
+        EXPECT_EQ(
+            settings.startNotice(),
+            QStringLiteral("%1 held %2; the first of each, as many as it may hold, are shown, and the whole "
+                           "file is kept as %3.")
+                .arg(file(), QString::fromUtf8(c.said), kept));
+        EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(c.text));
+    }
 }
 
 // The start reads lists and objects to their most; a change of another

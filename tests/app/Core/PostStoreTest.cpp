@@ -620,9 +620,10 @@ TEST(PostStore, ALibraryWithAnObjectOrUnknownListPastItsMostIsToldAndKeptWhole) 
         drainTasks();
         EXPECT_EQ(
             project.model.errorMessage(),
-            QStringLiteral("Publish Library.json held too many entries in 1 list; the first of each, as "
-                           "many as it may hold, are shown, and the whole file was kept as Publish "
-                           "Library.json.whole."));
+            QStringLiteral("Publish Library.json held %1; the first of each, as many as it may hold, are "
+                           "shown, and the whole file was kept as Publish Library.json.whole.")
+                .arg(object ? QStringLiteral("too many members of 1 object")
+                            : QStringLiteral("too many entries in 1 list")));
         EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
         EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.whole")), bytes);
     }

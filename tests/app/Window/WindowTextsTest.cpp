@@ -104,8 +104,9 @@ TEST(WindowTexts, AListCutNamesTheClipsLeftOutOnlyWhenThereAreSome) {
 TEST(WindowTexts, EachListCutIsNamedAndPastAFewCounted) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto lists = [](std::initializer_list<vexa::ListCut> named, std::size_t others) {
-        return vexa::ListCuts{named, others};
+    const auto lists = [](std::initializer_list<vexa::ListCut> named, std::size_t others,
+                          std::size_t otherObjects = 0) {
+        return vexa::ListCuts{named, others, otherObjects};
     };
     const vexa::ListCut gears{"bikes[0].gears", 100};
     const struct {
@@ -127,6 +128,16 @@ TEST(WindowTexts, EachListCutIsNamedAndPastAFewCounted) {
          QStringLiteral("held more than 100 entries in “bikes[0].gears” and too many "
                         "entries in 2,000 other lists; the first of each, as many as it "
                         "may hold, are shown")},
+        {lists({{"chapterTitles", 2'000, true}}, 0),
+         QStringLiteral("held more than 2,000 members of “chapterTitles”; the first 2,000 are shown")},
+        {lists({gears}, 1, 2),
+         QStringLiteral(
+             "held more than 100 entries in “bikes[0].gears”, too many entries in 1 other list and "
+             "too many members of 2 other objects; the first of each, as many as it may hold, are "
+             "shown")},
+        {lists({}, 0, 1),
+         QStringLiteral("held too many members of 1 object; the first of each, as many as it may hold, are "
+                        "shown")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vexa::app::listCutText(c.cuts), c.said);

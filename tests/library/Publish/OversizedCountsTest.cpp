@@ -299,9 +299,11 @@ TEST(OversizedCounts, AListTheRiderFillsIsReadToItsMostAndTheCutNoted) {
         const std::string whole = row.read(encodeCompact(atItsMost(row)), &cut);
         EXPECT_FALSE(cut);
         const ListCutting lists;
-        const std::string read = row.read(encodeCompact(oneTooMany(row)), &cut);
+        const JSON past = oneTooMany(row);
+        const std::string read = row.read(encodeCompact(past), &cut);
         EXPECT_TRUE(cut);
-        EXPECT_EQ(lists.cuts(), (ListCuts{{{row.path, row.most}}}));
+        const bool members = past[JSON::json_pointer(row.pointer)].is_object();
+        EXPECT_EQ(lists.cuts(), (ListCuts{{{row.path, row.most, members}}}));
         EXPECT_TRUE(read == whole) << "the rest of the file read, the list to its most";
     }
 }
