@@ -533,12 +533,16 @@ ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries) {
                         });
 }
 
+bool mayBeReadPast(const JSON& value, std::size_t mostEntries) {
+    const std::size_t keep = keptEntries(mostEntries);
+    if (value.is_array()) return value.size() >= keep;
+    return value.is_object() && value.size() >= std::min(keep, mostParsedMembers + 1);
+}
+
 ReadPast readPastIn(const JSON& value, std::size_t mostEntries) {
     ReadPast past;
     if (!value.is_structured()) return past;
-    const std::size_t keep = keptEntries(mostEntries);
-    if (value.is_array() && value.size() >= keep) ++past.lists;
-    if (value.is_object() && value.size() >= std::min(keep, mostParsedMembers + 1)) ++past.objects;
+    if (mayBeReadPast(value, mostEntries)) ++(value.is_array() ? past.lists : past.objects);
     for (const JSON& entry : value) {
         const ReadPast within = readPastIn(entry, mostEntries);
         past.lists += within.lists;

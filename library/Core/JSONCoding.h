@@ -202,6 +202,8 @@ struct ReadPast {
     std::size_t objects = 0;
 };
 ReadPast readPastIn(const JSON& value, std::size_t mostEntries);
+// Whether `value` itself, not what it holds, is such a list or object.
+bool mayBeReadPast(const JSON& value, std::size_t mostEntries);
 ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);
 // The same, read from `file` in pieces as it is parsed, so its bytes are never
 // held whole. A file that cannot be opened or read, or holds more than

@@ -4,6 +4,7 @@
 #include "Core/KnownKeys.h"
 #include "platform/format/AtomicFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,6 +35,25 @@ std::size_t libraryEntryBound(const PublishLibrary::HashtagSet& set) {
 }
 std::size_t libraryEntryBound(const PublishLink& link) {
     return link.bytesBound();
+}
+
+// The records of a parsed library the parse may have read past some members
+// of, a known one among them. Its known lists tell their own cuts, and what
+// this editor does not know is written back whole from the file's text, so
+// no other list or object read past is cut.
+std::size_t recordsReadPast(const JSON& json) {
+    const auto past = [](const JSON& record) {
+        return std::size_t(record.is_object() && mayBeReadPast(record, mostLibraryEntries));
+    };
+    std::size_t records = past(json);
+    if (!json.is_object()) return records;
+    eachLibraryList([&](const char* key, auto) {
+        const auto list = json.find(key);
+        if (list != json.end() && list->is_array())
+            for (const JSON& record : *list)
+                records += past(record);
+    });
+    return records;
 }
 
 auto hashtagSetReader(bool* cut) {
@@ -117,9 +137,9 @@ PublishLibrary PublishLibraryFile::load() {
         const KnownKeys keys;
         PublishLibrary library = PublishLibrary::fromJSON(json, &cut_);
         unknownBytes_ = vexa::unknownBytes(json, keys, library.toJSON());
-        // What the parse read past is in no library written back either.
-        readPast_ = {parsed.listsCut, parsed.objectsCut};
-        cut_ = cut_ || readPast_.lists > 0 || readPast_.objects > 0;
+        // A record's members the parse read past are in no library written back either.
+        if (parsed.objectsCut > 0) readPast_.objects = std::min(recordsReadPast(json), parsed.objectsCut);
+        cut_ = cut_ || readPast_.objects > 0;
         return library;
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();

@@ -66,10 +66,10 @@ class PublishLibraryFile {
     // which names the file, is kept in readError() until a save has backed it up.
     PublishLibrary load();
     const std::optional<std::string>& readError() const { return readError_; }
-    // Whether the library read had text cut to what its fields take, or
-    // lists or objects read past their most.
+    // Whether the library read had text cut to what its fields take, lists
+    // read to their most, or records read past some of their members.
     bool wasCut() const { return cut_; }
-    // The lists and objects of the file read that its parse read past.
+    // The records of the file read that its parse read past some members of.
     ReadPast readPast() const { return readPast_; }
     // What the keys this editor does not know in the file read add to the
     // library's bytes when written back.

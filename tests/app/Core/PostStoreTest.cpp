@@ -602,30 +602,51 @@ TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
     }
 }
 
-// An object or unknown list the parser reads past is in no library written
-// back: told, and the file kept whole, as a known list is.
-TEST(PostStore, ALibraryWithAnObjectOrUnknownListPastItsMostIsToldAndKeptWhole) {
-    for (const bool object : {true, false}) {
-        SCOPED_TRACE(object);
+// What this editor does not know is written back whole, however long; a
+// record read past some members may have lost a known one: only that is told,
+// and the file kept whole.
+TEST(PostStore, ALibraryIsToldOnlyOfRecordsReadPast) {
+    JSON members = JSON::object(), entries = JSON::array();
+    for (std::size_t i = 0; i < 2 * mostLibraryEntries; ++i) {
+        members["k" + std::to_string(i)] = i;
+        entries.push_back(i);
+    }
+    // Its shorter keys leave the label past what the parser keeps.
+    JSON link = members;
+    link["label"] = "Route";
+    link["url"] = "https://example.com";
+    const struct {
+        const char* name;
+        JSON stored;
+        const char* said; // empty: nothing told, nothing kept beside
+    } cases[] = {
+        {"an unknown object", {{"links", JSON::array()}, {"theirs", members}}, ""},
+        {"an unknown list", {{"links", JSON::array()}, {"theirs", entries}}, ""},
+        {"a link's unknown list", {{"links", {{{"label", "Route"}, {"theirs", entries}}}}}, ""},
+        {"a link read past", {{"links", {link}}}, "too many members of 1 object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         PostProject project;
         const QString folder = project.root.path() + QStringLiteral("/Projects");
         project.model.settings().setProjectsFolder(folder);
-        JSON theirs = object ? JSON::object() : JSON::array();
-        for (std::size_t i = 0; i < 2 * mostLibraryEntries; ++i)
-            object ? void(theirs["k" + std::to_string(i)] = i) : theirs.push_back(i);
-        const QByteArray bytes =
-            QByteArray::fromStdString(JSON{{"links", JSON::array()}, {"theirs", theirs}}.dump());
+        const QByteArray bytes = QByteArray::fromStdString(c.stored.dump());
         writeAll(folder + QStringLiteral("/Publish Library.json"), bytes);
         project.model.posts().loadPublishLibrary();
         drainTasks();
+        const QString kept = folder + QStringLiteral("/Publish Library.json.whole");
+        if (*c.said == '\0') {
+            EXPECT_EQ(project.model.errorMessage(), std::nullopt);
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            continue;
+        }
         EXPECT_EQ(
             project.model.errorMessage(),
             QStringLiteral("Publish Library.json held %1; the first of each, as many as it may hold, are "
                            "shown, and the whole file was kept as Publish Library.json.whole.")
-                .arg(object ? QStringLiteral("too many members of 1 object")
-                            : QStringLiteral("too many entries in 1 list")));
+                .arg(QString::fromUtf8(c.said)));
         EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
-        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.whole")), bytes);
+        EXPECT_EQ(readAll(kept), bytes);
     }
 }
 
