@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -37,6 +38,7 @@ struct Cuts {
     bool names = false;
     ListCuts lists;
     std::vector<std::pair<std::string, JSON>> records;
+    std::size_t notShown = 0; // of the last list read: carried whole past its most
 };
 
 // The records of a stored list that decode, names capped and their lists read
@@ -49,14 +51,19 @@ template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
                            Cuts& cuts) {
     undecodable.clear();
+    cuts.notShown = 0;
     const JSON* stored = defaults.value(key);
     if (!stored) return {};
     if (!stored->is_array()) {
         undecodable.push_back(*stored);
         return {};
     }
-    if (stored->size() > mostSaved && defaults.readPast().lists > 0)
-        cuts.lists.add(ListCut{std::string(key), mostSaved});
+    if (stored->size() > mostSaved) {
+        if (defaults.readPast().lists > 0)
+            cuts.lists.add(ListCut{std::string(key), mostSaved});
+        else
+            cuts.notShown = stored->size() - mostSaved;
+    }
     std::vector<T> records;
     for (size_t i = 0; i < stored->size(); ++i) {
         const JSON& element = (*stored)[i];
@@ -176,7 +183,9 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
     Cuts cuts;
     savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, cuts);
+    looksNotShown_ = cuts.notShown;
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, cuts);
+    bikesNotShown_ = cuts.notShown;
     // Lists and objects no reader names, cut by the parser, are told by their count.
     const ReadPast readPast = recordsReadPast(defaults_);
     cuts.lists.addParsed(readPast.lists, readPast.objects);
@@ -346,6 +355,27 @@ void AppSettings::removeBike(const UUID& id) {
 }
 
 QString AppSettings::startNotice() const {
+    const QString cut = cutNotice();
+    const QString notShown = notShownNotice();
+    return cut.isEmpty() || notShown.isEmpty() ? cut + notShown : cut + u' ' + notShown;
+}
+
+QString AppSettings::notShownNotice() const {
+    QStringList held;
+    const QLocale locale;
+    if (bikesNotShown_ > 0)
+        held << (bikesNotShown_ == 1 ? tr("1 bike")
+                                     : tr("%1 bikes").arg(locale.toString(qulonglong(bikesNotShown_))));
+    if (looksNotShown_ > 0)
+        held << (looksNotShown_ == 1 ? tr("1 saved look")
+                                     : tr("%1 saved looks").arg(locale.toString(qulonglong(looksNotShown_))));
+    if (held.isEmpty()) return {};
+    return tr("%1 holds %2 past the %3 the editor shows; they are kept in the file as they are.")
+        .arg(QDir::toNativeSeparators(defaults_.file()), held.join(tr(" and ")),
+             locale.toString(qulonglong(mostSaved)));
+}
+
+QString AppSettings::cutNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
     const QString cut = !listsCut_.empty()
                             ? tr("%1 %2").arg(file, listCutText(listsCut_))

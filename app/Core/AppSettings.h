@@ -123,6 +123,8 @@ class AppSettings : public QObject {
     std::optional<QString> loadFolder(std::string_view key) const;
     void storeLooks();
     void storeBikes();
+    QString cutNotice() const;
+    QString notShownNotice() const;
 
     UserDefaults defaults_;
     QString projectsFolder_;
@@ -139,6 +141,9 @@ class AppSettings : public QObject {
     // not (the file is then never written).
     bool namesCut_ = false;
     ListCuts listsCut_; // the lists read to their most
+    // Stored bikes and looks past the most shown, carried through whole.
+    std::size_t bikesNotShown_ = 0;
+    std::size_t looksNotShown_ = 0;
     QString keptWhole_;
     QString notKeptWhy_;
     QStringList recentProjects_;

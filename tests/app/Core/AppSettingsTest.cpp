@@ -280,13 +280,35 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
     EXPECT_EQ(AppSettings(file()).bikes(), std::vector{geared});
 }
 
-TEST_F(SettingsFixture, RecordsPastTheMostAreCarriedThroughWholeWithoutACopyOrANotice) {
+// Those not shown are told, each time, as the rider cannot see them.
+TEST_F(SettingsFixture, RecordsPastTheMostAreCarriedThroughWholeWithoutACopyAndTold) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const JSON bikesPast = bikesPastTheirMost();
+    const struct {
+        const char* name;
+        JSON values;
+        QString held;
+    } told[] = {{"bikes", {{"bikes", bikesPast}}, QStringLiteral("1 bike")},
+                {"looks", {{"savedLooks", looksPastTheirMost()}}, QStringLiteral("1 saved look")}};
+    for (const auto& c : told) {
+        SCOPED_TRACE(c.name);
+        writeDefaults(c.values);
+        EXPECT_EQ(
+            AppSettings(file()).startNotice(),
+            QStringLiteral("%1 holds %2 past the 1,000 the editor shows; they are kept in the file as they "
+                           "are.")
+                .arg(file(), c.held));
+    }
     const JSON looksPast = looksPastTheirMost();
     writeDefaults({{"bikes", bikesPast}, {"savedLooks", looksPast}});
     for (const bool perProject : {false, true, false}) {
         AppSettings settings(file());
-        EXPECT_EQ(settings.startNotice(), QString());
+        EXPECT_EQ(
+            settings.startNotice(),
+            QStringLiteral("%1 holds 1 bike and 1 saved look past the 1,000 the editor shows; they are kept "
+                           "in the file as they are.")
+                .arg(file()));
         ASSERT_EQ(settings.bikes().size(), mostSaved);
         EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
         EXPECT_EQ(settings.savedLooks().size(), mostSaved);
@@ -308,6 +330,7 @@ TEST_F(SettingsFixture, RecordsPastTheMostAreCarriedThroughWholeWithoutACopyOrAN
     ASSERT_EQ(written.size(), bikesPast.size());
     EXPECT_EQ(written.front().at("name"), "Renamed");
     EXPECT_EQ(written.back(), bikesPast.back());
+    QLocale::setDefault(before);
 }
 
 // The most counts every entry, read or not: a record past it is kept as it
@@ -320,7 +343,7 @@ TEST_F(SettingsFixture, TheMostCountsEntriesThatDoNotDecode) {
     writeDefaults({{"bikes", bikes}});
     AppSettings settings(file());
     EXPECT_TRUE(settings.bikes().empty());
-    EXPECT_EQ(settings.startNotice(), QString());
+    EXPECT_TRUE(settings.startNotice().contains(QStringLiteral(" holds 1 bike past the ")));
     settings.setExportsPerProject(false);
     EXPECT_EQ(readBack(settings).at("bikes"), bikes);
 }
