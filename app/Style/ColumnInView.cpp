@@ -15,26 +15,29 @@ constexpr int leastView = 480;
 
 } // namespace
 
-ColumnInView::ColumnInView(QScrollArea& scroll, QWidget* parent) : QWidget(parent), scroll_(scroll) {
-    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
-    scroll_.viewport()->installEventFilter(this);
+ColumnInView::ColumnInView(QScrollArea& scroll, QWidget* parent)
+    : QWidget(parent), viewport_(scroll.viewport()) {
+    connect(scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    viewport_->installEventFilter(this);
     // A section above growing or shrinking moves the box the column sits in, not
     // the column, while the scroll stays: the column's place in the view changed.
-    if (const QWidget* content = scroll_.widget())
+    if (const QWidget* content = scroll.widget())
         for (QWidget* box = parent; box && content->isAncestorOf(box); box = box->parentWidget())
             box->installEventFilter(this);
 }
 
 std::pair<int, int> ColumnInView::reach() const {
-    const QWidget* viewport = scroll_.viewport();
-    const int viewHeight = std::max(viewport->height(), leastView);
-    const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
+    if (!viewport_) return {0, 0};
+    const int viewHeight = std::max(viewport_->height(), leastView);
+    const int top = mapFrom(viewport_, QPoint(0, 0)).y() - viewHeight / 2;
     return {top, top + viewHeight * 2};
 }
 
 bool ColumnInView::eventFilter(QObject* watched, QEvent* event) {
-    const bool viewResized = watched == scroll_.viewport() && event->type() == QEvent::Resize;
-    const bool boxMoved = watched != scroll_.viewport() && event->type() == QEvent::Move;
+    // The viewport is held apart from the scroll area: a box's events still
+    // come here while the scroll area is being taken down.
+    const bool viewResized = watched == viewport_ && event->type() == QEvent::Resize;
+    const bool boxMoved = watched != viewport_ && event->type() == QEvent::Move;
     if (viewResized || boxMoved) fill();
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Style/ItemsInView.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstddef>
 #include <utility>
@@ -44,7 +45,7 @@ class ColumnInView : public QWidget {
   private:
     std::pair<int, int> reach() const;
 
-    QScrollArea& scroll_;
+    QPointer<QWidget> viewport_;
 };
 
 } // namespace vexa::app
