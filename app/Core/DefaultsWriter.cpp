@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -200,13 +201,40 @@ std::optional<std::string> settingsText(const JSON& values, const std::optional<
             kept.push_back(text);
         }
     if (!changed) return std::nullopt;
-    std::string encoded = DefaultsWriter::encoded(written);
-    for (std::size_t i = kept.size(); i-- > 0;) {
-        const std::string placeholder = JSON(mark + std::to_string(i)).dump();
-        const std::size_t found = encoded.find(placeholder);
-        if (found != std::string::npos) encoded.replace(found, placeholder.size(), kept[i]);
-    }
-    return encoded;
+    // The marks are put back in one pass, sized first: a search from the start
+    // for each of thousands of kept members would cost their count times the
+    // encoding's length.
+    const std::string encoded = DefaultsWriter::encoded(written);
+    const std::string quotedMark = '"' + mark;
+    const auto eachMark = [&](const auto& take) {
+        std::size_t from = 0;
+        for (std::size_t found; (found = encoded.find(quotedMark, from)) != std::string::npos;) {
+            const std::size_t digits = found + quotedMark.size();
+            const std::size_t end = encoded.find('"', digits);
+            std::size_t index = kept.size();
+            if (end != std::string::npos)
+                std::from_chars(encoded.data() + digits, encoded.data() + end, index);
+            if (index >= kept.size()) {
+                from = digits;
+                continue;
+            }
+            take(found, end + 1, kept[index]);
+            from = end + 1;
+        }
+    };
+    std::size_t size = encoded.size();
+    eachMark([&](std::size_t start, std::size_t end, std::string_view keptText) {
+        size = size - (end - start) + keptText.size();
+    });
+    std::string text;
+    text.reserve(size);
+    std::size_t copied = 0;
+    eachMark([&](std::size_t start, std::size_t end, std::string_view keptText) {
+        text.append(encoded, copied, start - copied).append(keptText);
+        copied = end;
+    });
+    text.append(encoded, copied);
+    return text;
 }
 
 } // namespace
