@@ -100,10 +100,7 @@ DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Values& n
 }
 
 std::string DefaultsWriter::encoded(const JSON& values) {
-    std::string text = encodePretty(values);
-    // Indenting must not take the file past what is read back.
-    if (text.size() > largestFile) text = encodeCompact(values);
-    return text;
+    return encodeWithin(values, largestFile);
 }
 
 namespace {

@@ -625,11 +625,13 @@ std::string encode(const JSON& value, int indent) {
 
 } // namespace
 
-std::string encodePretty(const JSON& value) {
+namespace {
+
+std::string encodePrettyOfSize(const JSON& value, std::size_t size) {
     // Made at its size: a text grown as it is written is copied at each
     // doubling, so a large document's would briefly take three times its bytes.
     std::string text;
-    text.reserve(encodedPrettySize(value));
+    text.reserve(size);
     try {
         nlohmann::detail::serializer<JSON>(nlohmann::detail::output_adapter<char>(text), ' ')
             .dump(value, true, false, 2);
@@ -637,6 +639,12 @@ std::string encodePretty(const JSON& value) {
         throw JSONEncodeError(error.what());
     }
     return text;
+}
+
+} // namespace
+
+std::string encodePretty(const JSON& value) {
+    return encodePrettyOfSize(value, encodedPrettySize(value));
 }
 
 namespace {
@@ -702,6 +710,11 @@ std::size_t prettyTextBound(std::string_view text) {
 
 std::string encodeCompact(const JSON& value) {
     return encode(value, -1);
+}
+
+std::string encodeWithin(const JSON& value, std::size_t largestFile) {
+    const std::size_t pretty = encodedPrettySize(value);
+    return pretty > largestFile ? encodeCompact(value) : encodePrettyOfSize(value, pretty);
 }
 
 } // namespace vexa

@@ -227,5 +227,9 @@ std::size_t encodedPrettySize(const JSON& value);
 std::size_t prettyTextBound(std::string_view text);
 // The same checks, written without white space.
 std::string encodeCompact(const JSON& value);
+// encodePretty's text when it fits in `largestFile` bytes, else encodeCompact's:
+// what a file read within its reader's limit holds is written back within it,
+// however deep its indentation would take it.
+std::string encodeWithin(const JSON& value, std::size_t largestFile);
 
 } // namespace vexa

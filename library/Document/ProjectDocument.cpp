@@ -308,7 +308,7 @@ void ProjectDocument::write(const std::filesystem::path& file, const EarlierName
     };
     const std::optional<std::string> bytes = rewrittenFile(
         file, readFrom, maxBytes, *this, [this] { return toJSON(); }, read,
-        [](const JSON& json) { return encodePretty(json); }, earlierPaths);
+        [](const JSON& json) { return encodeWithin(json, maxBytes); }, earlierPaths);
     if (!bytes) return;
     // A file its reader refuses would lose the whole project.
     if (bytes->size() > maxBytes)

@@ -187,7 +187,7 @@ void PublishLibraryFile::save(const PublishLibrary& library) {
     const auto read = [&cut](const JSON& json) { return PublishLibrary::fromJSON(json, &cut); };
     const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read);
     if (!json) return;
-    const std::string bytes = encodePretty(*json);
+    const std::string bytes = encodeWithin(*json, maxBytes);
     if (bytes.size() > maxBytes)
         throw std::length_error("they would be larger than the 16 MB the library holds; remove or shorten "
                                 "some of them");

@@ -129,7 +129,7 @@ std::optional<std::string> storedPostText(const PublishPost& post,
     const auto read = [&cut](const JSON& json) { return storedPost(json, &cut); };
     const std::optional<JSON> json = rewrite(present, post, post.toJSON(), read);
     if (!json) return std::nullopt;
-    return checkedPostBytes(encodePretty(*json));
+    return checkedPostBytes(encodeWithin(*json, maxStoredPostBytes));
 }
 
 } // namespace vexa

@@ -354,24 +354,24 @@ TEST(FITTest, BaseTypesByteOrdersAndSizes) {
         bool bigEndian;
         std::uint8_t architecture;
         FITEncoder::Field field;
-        FITEncoder::Value value;
+        std::uint64_t value; // raw bits, so the table holds no strings
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"big-endian uint16", true, 1, {7, 2, tUint16}, std::uint64_t(0x0102), 0x0102},
-        {"architecture 2 is little-endian", false, 2, {7, 2, tUint16}, std::uint64_t(0x0102), 0x0102},
-        {"uint16 of size 1", false, 0, {7, 1, tUint16}, std::uint64_t(7), std::nullopt},
-        {"uint8 array of 4 gives its first", false, 0, {7, 4, tUint8}, std::uint64_t(0x04030209), 9},
-        {"uint8z zero is invalid", false, 0, {7, 1, tUint8z}, std::uint64_t(0), std::nullopt},
-        {"sint8 0x7F is invalid", false, 0, {7, 1, tSint8}, std::uint64_t(0x7F), std::nullopt},
-        {"sint8 negative", false, 0, {7, 1, tSint8}, std::uint64_t(0xFE), -2},
-        {"enum", false, 0, {7, 1, tEnum}, std::uint64_t(3), 3},
+        {"big-endian uint16", true, 1, {7, 2, tUint16}, 0x0102, 0x0102},
+        {"architecture 2 is little-endian", false, 2, {7, 2, tUint16}, 0x0102, 0x0102},
+        {"uint16 of size 1", false, 0, {7, 1, tUint16}, 7, std::nullopt},
+        {"uint8 array of 4 gives its first", false, 0, {7, 4, tUint8}, 0x04030209, 9},
+        {"uint8z zero is invalid", false, 0, {7, 1, tUint8z}, 0, std::nullopt},
+        {"sint8 0x7F is invalid", false, 0, {7, 1, tSint8}, 0x7F, std::nullopt},
+        {"sint8 negative", false, 0, {7, 1, tSint8}, 0xFE, -2},
+        {"enum", false, 0, {7, 1, tEnum}, 3, 3},
         {"float32", false, 0, {7, 4, tFloat32}, FITEncoder::bits(2.5f), 2.5},
-        {"float32 all bits set", false, 0, {7, 4, tFloat32}, std::uint64_t(0xFFFFFFFF), std::nullopt},
+        {"float32 all bits set", false, 0, {7, 4, tFloat32}, 0xFFFFFFFF, std::nullopt},
         {"big-endian float32", true, 1, {7, 4, tFloat32}, FITEncoder::bits(-0.75f), -0.75},
         {"float64", false, 0, {7, 8, 0x89}, FITEncoder::bits(1e300), 1e300},
         {"sint64", false, 0, {7, 8, 0x8E}, FITEncoder::bits(std::int64_t(-40)), -40},
-        {"undefined base type", false, 0, {7, 8, 0x15}, std::uint64_t(1), std::nullopt},
+        {"undefined base type", false, 0, {7, 8, 0x15}, 1, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,6 +41,29 @@ TEST(ProjectBytes, ALargeProjectSavedAgainKeepsWhatItsFileHoldsThatTheEditorDoes
     EXPECT_NE(saved.find("\"crossfade\": 1.0"), std::string::npos);
 }
 
+TEST(ProjectBytes, AProjectWhoseIndentingWouldPassWhatItsReaderTakesIsSavedWithout) {
+    // A few MB of the rider's list, so deep in the overlay that each entry
+    // would be indented by over a hundred spaces: 300 MB pretty-printed.
+    JSON deep = JSON::array();
+    for (int i = 0; i < 2'400'000; ++i)
+        deep.push_back(i % 10);
+    for (int depth = 0; depth < 58; ++depth)
+        deep = JSON::array({std::move(deep)});
+    JSON stored = ProjectDocument().toJSON();
+    stored["overlay"]["riderLayers"] = deep;
+    ASSERT_GT(encodedPrettySize(stored), ProjectDocument::maxBytes);
+    test::TemporaryFolder folder;
+    const auto file = folder / "Trip.json";
+    test::writeFile(file, encodeCompact(stored));
+
+    ProjectDocument document = ProjectDocument::read(file);
+    document.crossfade = 1;
+    document.write(file);
+    const JSON saved = parseJSON(format::readWholeFile(file, ProjectDocument::maxBytes));
+    EXPECT_EQ(saved["crossfade"], 1.0);
+    EXPECT_TRUE(saved["overlay"]["riderLayers"] == deep);
+}
+
 TEST(ProjectBytes, AProjectLargerThanItsReaderTakesIsNotSavedAndTheFileIsLeft) {
     test::TemporaryFolder folder;
     const auto file = folder / "Trip.json";
