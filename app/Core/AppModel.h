@@ -48,6 +48,7 @@
 #include "app/Core/SavedState.h"
 #include "app/Core/SingleRideRecipe.h"
 #include "app/Core/StatusState.h"
+#include "app/Core/StoredReadings.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
 #include "app/Core/UserDefaults.h"
@@ -377,6 +378,10 @@ class AppModel : public QObject {
               std::optional<SavedState> onDisk = std::nullopt);
     bool isOpening() const { return openProject_.isOpening(); }
     const OpenProject& openProject() const { return openProject_; }
+    // What reads the engine readings beside the project as it opens, off the
+    // main thread; a test holds it to act while they load.
+    using ReadingsReader = std::function<StoredReadings(const std::vector<StoredReadings::Files>&)>;
+    void setReadingsReader(ReadingsReader reader) { readingsReader_ = std::move(reader); }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // Told by EditedWatch of every change that may touch the document: counts
@@ -654,6 +659,7 @@ class AppModel : public QObject {
     CopyHooks copyHooks_;
     PostsModel* posts_; // a child of the model, never replaced
     ToastClock toastClock_;
+    ReadingsReader readingsReader_ = StoredReadings::read;
     PhotoThumbnails photoThumbnails_{400, qsizetype(48) << 20};
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.

@@ -400,7 +400,7 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
         if (!files.names.empty()) rides.push_back(std::move(files));
     }
     runTask(
-        this, [rides] { return StoredReadings::read(rides); },
+        this, [read = readingsReader_, rides] { return read(rides); },
         [this, restore](TaskOutcome<StoredReadings> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
             const OpenProject::OwnStep own(openProject_);

@@ -1,16 +1,21 @@
-// Edits made while the editor is busy with the project (opening it, saving it,
-// copying its media in and reopening it on the copies) are never lost: they
-// read as edited, a quit waits or asks about them, and they reach the file.
+// Edits made while the editor is busy with the project (opening it, reading
+// its engine readings, saving it, copying its media in and reopening it on the
+// copies) are never lost: they read as edited, a quit waits or asks about
+// them, and they reach the file.
+#include "RideData/RideEngine.h"
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/StoredReadings.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/support/SaveAndWait.h"
+#include "support/CameraClip.h"
 #include "support/TestSongs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,14 +24,17 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 using namespace vexa;
 using namespace vexa::app;
 
 namespace {
 
-// A window on a saved project "Trip" of a photo and a five-minute song, both
-// on a card outside the project's folder: the song takes the open a while.
+// A window on a saved project "Trip" of a ride, a photo and a five-minute
+// song, all on a card outside the project's folder, with the ride's engine
+// reading saved beside the project: the song takes the open a while.
 struct BusyProject {
     QTemporaryDir dir;
     AppModel model;
@@ -48,14 +56,34 @@ struct BusyProject {
         track.seconds = 5 * 60;
         track.sampleRate = 8000;
         vexa::test::writeSound(song.toStdString(), vexa::test::clickTrack(track));
+        vexa::test::CameraClipOptions clip;
+        clip.duration = 1;
+        const auto video =
+            vexa::test::writeCameraClip(dir.filePath(QStringLiteral("card")).toStdString(), clip);
         bool imported = false;
-        model.importURLs({photo, song}, false, [&] { imported = true; });
+        model.importURLs({photo, song, QString::fromStdString(video.front().string())}, false,
+                         [&] { imported = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return imported && !model.musicLoading(); }, 20000));
+        EXPECT_EQ(model.rides().size(), 1);
+        RideItem& ride = *model.rides().front();
+        EngineAnalysis reading;
+        reading.clip = RideEngine::clip(*ride.cameraRide());
+        reading.duration = ride.cameraRide()->duration();
+        reading.rate = 10;
+        ride.setEngine(std::make_shared<const EngineAnalysis>(reading));
         file = dir.filePath(QStringLiteral("Projects/Trip/Trip.json"));
         EXPECT_TRUE(vexa::app::test::saveAndWait(files, file));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(*model.engineFile(ride)); }, 20000));
+        vexa::app::test::drainTasks();
         view.show();
     }
     ProjectDocument onDisk() const { return ProjectDocument::read(file.toStdString()); }
+
+    // Opens the file again, noting whether the project reads as edited once open.
+    std::optional<bool> editedOnceOpen;
+    void open() {
+        model.open(onDisk(), file, [this] { editedOnceOpen = model.isEdited(); });
+    }
 };
 
 struct BusyState {
@@ -72,17 +100,40 @@ struct BusyState {
     enum class Asks { atOnce, onceEnded, never } asks;
 };
 
+// An open's read of the engine readings that waits, once started, until let go.
+struct HeldReadings {
+    QSemaphore started;
+    QSemaphore held;
+
+    static AppModel::ReadingsReader reader(std::shared_ptr<HeldReadings> readings) {
+        return [readings](const std::vector<StoredReadings::Files>& rides) {
+            readings->started.release();
+            readings->held.acquire();
+            return StoredReadings::read(rides);
+        };
+    }
+};
+
 } // namespace
 
 TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole) {
     auto writing = std::make_shared<QSemaphore>();
+    auto readings = std::make_shared<HeldReadings>();
     const auto opening = [](const BusyProject& project) {
         return project.model.isOpening() && project.model.musicLoading();
     };
     const std::vector<BusyState> states = {
-        {"an open with a slow song",
-         [](BusyProject& project) { project.model.open(project.onDisk(), project.file); }, opening, [] {},
-         false, BusyState::Asks::atOnce},
+        {"an open with a slow song", [](BusyProject& project) { project.open(); }, opening, [] {}, false,
+         BusyState::Asks::atOnce},
+        {"an open whose engine readings load",
+         [readings](BusyProject& project) {
+             project.model.setReadingsReader(HeldReadings::reader(readings));
+             project.open();
+         },
+         [readings](const BusyProject& project) {
+             return project.model.isOpening() && readings->started.available() > 0;
+         },
+         [readings] { readings->held.release(); }, false, BusyState::Asks::atOnce},
         {"a media copy and its reopen", [](BusyProject& project) { project.files.copyMediaIntoProject(); },
          opening, [] {}, true, BusyState::Asks::never},
         {"a save",
@@ -126,6 +177,13 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
             QTest::qWaitFor([&] { return !model.isOpening() && !project.files.writesProject(); }, 60000));
         vexa::app::test::drainTasks();
         QCoreApplication::processEvents();
+        // An open ended with the edit made meanwhile, which it did not take
+        // as saved; the ride's reading came back with it.
+        if (project.editedOnceOpen) {
+            EXPECT_TRUE(*project.editedOnceOpen);
+        }
+        ASSERT_EQ(model.rides().size(), 1);
+        EXPECT_TRUE(model.rides().front()->engine());
         if (state.asks == BusyState::Asks::onceEnded) {
             EXPECT_TRUE(model.isEdited());
             answerSave();
@@ -136,6 +194,7 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
         }
         EXPECT_EQ(project.onDisk().startFade, 1.5);
         EXPECT_EQ(project.onDisk().photos.size(), 1u);
+        EXPECT_EQ(project.onDisk().rides.size(), 1u);
         EXPECT_TRUE(project.onDisk().music);
     }
 }
