@@ -199,6 +199,7 @@ void PostsModel::renderVideo(const UUID& id) {
 
     auto task = std::make_shared<CancellableTask>();
     state_.renderTasks[id] = task;
+    ++rendersStarted_;
     const CompositionJob make = composition(*post, *preset);
     const MovieWriter write = movieWriter_;
     const TaskOptions options{

@@ -120,6 +120,9 @@ class PostsModel : public QObject {
     void newProject();
     // What the media copy moving the project's files to `moved` does to the posts.
     PostRelocation relocation(std::map<std::string, std::string> moved) const;
+    // How many renders have started: a relocation gathered before one started
+    // knows neither it nor its stamp.
+    uint64_t rendersStarted() const { return rendersStarted_; }
     // The media copy moved the project's files: clip posts follow to the
     // copies, the videos that were up to date take their new `stamps`, and
     // so do the renders under way once they end.
@@ -326,6 +329,7 @@ class PostsModel : public QObject {
     uint64_t loads_ = 0;
     // The media moves made while the posts load: the posts read follow them.
     std::optional<std::vector<PostRelocation>> movedWhileLoading_;
+    uint64_t rendersStarted_ = 0;
     // The stamps of renders under way that media moves replace, by post.
     std::map<UUID, PostRelocation::Restamp> renderRestamps_;
     // The stamp a render that started as `fingerprint` records.

@@ -349,9 +349,11 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
                                   uint64_t generation, std::function<void()> finish) {
     // The document with its bookmarks (a look at every file on disk) and the
     // videos' new stamps are made off the main thread, of what the project
-    // is now; an edit made meanwhile has them made again.
+    // is now; an edit, or a render started, meanwhile has them made again:
+    // the render is stamped with the project before the move.
     AppModel& model = model_;
     const uint64_t revision = model.revision();
+    const uint64_t renders = model.posts().rendersStarted();
     struct Reopened {
         ProjectDocument document;
         PostRelocation::Stamps stamps;
@@ -365,7 +367,8 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
             PostRelocation::Stamps stamps = relocation.stamps(withoutBookmarks(document));
             return Reopened{document.relocating(relocation.moved), std::move(stamps)};
         },
-        [self, file, relocation, revision, generation, finish](TaskOutcome<Reopened> outcome) mutable {
+        [self, file, relocation, revision, renders, generation,
+         finish](TaskOutcome<Reopened> outcome) mutable {
             if (!self || self->generation_ != generation || self->model_.isOpening()) return finish();
             AppModel& model = self->model_;
             if (!outcome.value) {
@@ -373,7 +376,7 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
                                       ErrorHeading::copy);
                 return finish();
             }
-            if (model.revision() != revision)
+            if (model.revision() != revision || model.posts().rendersStarted() != renders)
                 return self->reopenOnCopies(file, std::move(relocation.moved), generation, finish);
             const WorkspaceMode mode = model.mode();
 

@@ -795,10 +795,14 @@ TEST_F(ProjectFilesFixture, RenderedVideosStayUpToDateWhenACopyTakesANumberedNam
     expectVideosUpToDateAfterCopy(*this, true);
 }
 
-// A render under way while the media are copied in is stamped against the
+namespace {
+
+// A render under way while the media are copied in, or started as the copies
+// are done and before the project is opened on them, is stamped against the
 // moved project as it ends: nothing it shows changed.
-TEST_F(ProjectFilesFixture, ARenderEndingAfterTheMediaAreCopiedInIsUpToDate) {
-    ASSERT_FALSE(saveWithClipPosts({PublishPlatform::youtube}).isEmpty());
+void expectRenderUpToDateAfterCopy(ProjectFilesFixture& test, bool startedAsTheCopyEnds) {
+    AppModel& model = test.model;
+    ASSERT_FALSE(test.saveWithClipPosts({PublishPlatform::youtube}).isEmpty());
     PostsModel& posts = model.posts();
     const UUID id = posts.list().front().id;
     QSemaphore rendering;
@@ -807,10 +811,23 @@ TEST_F(ProjectFilesFixture, ARenderEndingAfterTheMediaAreCopiedInIsUpToDate) {
         rendering.acquire();
         std::ofstream(to) << "movie";
     });
-    posts.renderVideo(id);
+    bool started = false;
+    const QMetaObject::Connection copyEnded = QObject::connect(&model.jobs(), &JobList::jobsChanged, [&] {
+        const Job* copy = model.jobs().latest(QStringLiteral("copy"));
+        if (started || !copy || copy->isRunning()) return;
+        EXPECT_FALSE(model.isOpening());
+        posts.renderVideo(id);
+        started = true;
+    });
+    if (!startedAsTheCopyEnds) {
+        posts.renderVideo(id);
+        started = true;
+    }
     bool copied = false;
-    files.copyMediaIntoProject([&] { copied = true; });
+    test.files.copyMediaIntoProject([&] { copied = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+    QObject::disconnect(copyEnded);
+    ASSERT_TRUE(started);
     ASSERT_FALSE(posts.renderTasks().empty());
     rendering.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return posts.renderTasks().empty(); }, 20000));
@@ -820,4 +837,14 @@ TEST_F(ProjectFilesFixture, ARenderEndingAfterTheMediaAreCopiedInIsUpToDate) {
     EXPECT_TRUE(post.videoFile);
     EXPECT_TRUE(QString::fromStdString(post.source.path).contains(QStringLiteral("/media/")));
     EXPECT_FALSE(posts.isOutOfDate(post));
+}
+
+} // namespace
+
+TEST_F(ProjectFilesFixture, ARenderEndingAfterTheMediaAreCopiedInIsUpToDate) {
+    expectRenderUpToDateAfterCopy(*this, false);
+}
+
+TEST_F(ProjectFilesFixture, ARenderStartedAsTheCopiesAreDoneIsUpToDate) {
+    expectRenderUpToDateAfterCopy(*this, true);
 }
