@@ -2,10 +2,21 @@
 
 #include "platform/format/UnicodeText.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace vexa {
 namespace {
+
+// Every part under its key, in one place: the place is read and written from
+// it and its bound goes over it, so a part added here is counted by all three.
+constexpr std::array<std::pair<const char*, std::optional<std::string> PlaceName::*>, 4> placeParts{{
+    {"name", &PlaceName::name},
+    {"town", &PlaceName::town},
+    {"region", &PlaceName::region},
+    {"country", &PlaceName::country},
+}};
 
 std::string_view trimmedPart(const std::optional<std::string>& part) {
     return part ? format::trimWhiteSpace(*part) : std::string_view();
@@ -41,23 +52,27 @@ std::string PlaceName::full(PlaceDetail detail) const {
     return text + ", " + std::string(state);
 }
 
+std::size_t PlaceName::bytesBound() const {
+    std::size_t bytes = prettyTextBound({}); // its own name and braces
+    for (const auto& [key, part] : placeParts)
+        if (this->*part) bytes += prettyTextBound(*(this->*part));
+    return bytes;
+}
+
 JSON PlaceName::toJSON() const {
     JSON json = JSON::object();
-    for (const auto& [key, part] : {std::pair{"name", &name}, std::pair{"town", &town},
-                                    std::pair{"region", &region}, std::pair{"country", &country}})
-        if (*part) json[key] = **part;
+    for (const auto& [key, part] : placeParts)
+        if (this->*part) json[key] = *(this->*part);
     return json;
 }
 
 PlaceName PlaceName::fromJSON(const JSON& value, const std::string& path, bool* cut) {
     const JSONObjectReader reader(value, path);
     const auto line = cappedReader(longestLine, cut);
-    return PlaceName{
-        .name = reader.optional("name", line),
-        .town = reader.optional("town", line),
-        .region = reader.optional("region", line),
-        .country = reader.optional("country", line),
-    };
+    PlaceName place;
+    for (const auto& [key, part] : placeParts)
+        place.*part = reader.optional(key, line);
+    return place;
 }
 
 } // namespace vexa

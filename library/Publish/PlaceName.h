@@ -3,6 +3,7 @@
 #include "Core/JSONCoding.h"
 #include "Publish/PublishChoices.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ struct PlaceName {
     // The short form with ", " and the region after it for `area` and `town`,
     // unless the region is blank or already is the short form.
     std::string full(PlaceDetail detail) const;
+
+    // At least the bytes the place takes in its file, counted without
+    // encoding it: a keystroke's check reads it.
+    std::size_t bytesBound() const;
 
     // Missing parts are left out; on reading a missing or null key is a missing part.
     JSON toJSON() const;

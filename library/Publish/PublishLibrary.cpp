@@ -19,24 +19,6 @@ template <typename Visit> void eachLibraryList(Visit&& visit) {
     visit("links", &PublishLibrary::links);
 }
 
-// An entry as the file holds it, and at least the bytes that takes, counted
-// from its texts alone.
-JSON libraryEntryJSON(const PublishLibrary::HashtagSet& set) {
-    return JSON{{"name", set.name}, {"hashtags", set.hashtags}};
-}
-JSON libraryEntryJSON(const PublishLink& link) {
-    return link.toJSON();
-}
-std::size_t libraryEntryBound(const PublishLibrary::HashtagSet& set) {
-    std::size_t bytes = prettyTextBound(set.name) + prettyTextBound({}); // and the set's own braces
-    for (const std::string& hashtag : set.hashtags)
-        bytes += prettyTextBound(hashtag);
-    return bytes;
-}
-std::size_t libraryEntryBound(const PublishLink& link) {
-    return link.bytesBound();
-}
-
 // The records of a parsed library the parse may have read past some members
 // of, a known one among them. Its known lists tell their own cuts, and what
 // this editor does not know is written back whole from the file's text, so
@@ -56,15 +38,6 @@ std::size_t recordsReadPast(const JSON& json) {
     return records;
 }
 
-auto hashtagSetReader(bool* cut) {
-    return [cut](const JSON& value, const std::string& path) {
-        const JSONObjectReader reader(value, path);
-        const auto line = cappedReader(longestLine, cut);
-        return PublishLibrary::HashtagSet{reader.required("name", line),
-                                          reader.required("hashtags", listReader(mostFew, line))};
-    };
-}
-
 // The names copies of the library took beside it before they were named as
 // every file kept aside is: "NAME (label).json", then "NAME (label) 2.json",
 // " 3"… A copy kept under them that holds the same bytes is still the copy.
@@ -81,6 +54,24 @@ format::KeptCopy keepLibraryCopy(const std::filesystem::path& file, std::string_
 
 } // namespace
 
+std::size_t PublishLibrary::HashtagSet::bytesBound() const {
+    std::size_t bytes = prettyTextBound(name) + prettyTextBound({}); // and the set's own braces
+    for (const std::string& hashtag : hashtags)
+        bytes += prettyTextBound(hashtag);
+    return bytes;
+}
+
+JSON PublishLibrary::HashtagSet::toJSON() const {
+    return JSON{{"name", name}, {"hashtags", hashtags}};
+}
+
+PublishLibrary::HashtagSet PublishLibrary::HashtagSet::fromJSON(const JSON& value, const std::string& path,
+                                                                bool* cut) {
+    const JSONObjectReader reader(value, path);
+    const auto line = cappedReader(longestLine, cut);
+    return HashtagSet{reader.required("name", line), reader.required("hashtags", listReader(mostFew, line))};
+}
+
 std::string PublishLibrary::encoded() const {
     return encodePretty(toJSON());
 }
@@ -94,16 +85,14 @@ bool PublishLibrary::fits(std::size_t bytes) const {
     eachLibraryList([&](const char*, auto member) {
         bound += prettyTextBound({});
         for (const auto& entry : this->*member)
-            bound += libraryEntryBound(entry);
+            bound += entry.bytesBound();
     });
     return bound <= bytes || encodedSize() <= bytes;
 }
 
 JSON PublishLibrary::toJSON() const {
     JSON json = JSON::object();
-    eachLibraryList([&](const char* key, auto member) {
-        json[key] = writeList(this->*member, [](const auto& entry) { return libraryEntryJSON(entry); });
-    });
+    eachLibraryList([&](const char* key, auto member) { json[key] = writeList(this->*member, writeRecord); });
     return json;
 }
 
@@ -115,10 +104,13 @@ PublishLibrary PublishLibrary::fromJSON(const JSON& json, bool* cut) {
     const ListCutFlag lists(cut);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
+    const auto hashtagSet = [cut](const JSON& value, const std::string& path) {
+        return HashtagSet::fromJSON(value, path, cut);
+    };
     const auto link = [cut](const JSON& value, const std::string& path) {
         return PublishLink::fromJSON(value, path, cut);
     };
-    reader.replace("hashtagSets", library.hashtagSets, listReader(mostPostEntries, hashtagSetReader(cut)));
+    reader.replace("hashtagSets", library.hashtagSets, listReader(mostPostEntries, hashtagSet));
     reader.replace("links", library.links, listReader(mostPostEntries, link));
     return library;
 }

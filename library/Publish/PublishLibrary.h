@@ -4,6 +4,7 @@
 #include "Publish/PublishLink.h"
 #include "platform/format/AtomicFile.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ struct PublishLibrary {
     struct HashtagSet {
         std::string name;
         std::vector<std::string> hashtags;
+
+        // At least the bytes the set takes in its file, counted without
+        // encoding it: a keystroke's check reads it.
+        std::size_t bytesBound() const;
+        // {"name", "hashtags"}.
+        JSON toJSON() const;
+        // Throws JSONDecodeError for a set without its name or hashtags; a
+        // text longer than its field takes is cut, and sets `cut` when given.
+        static HashtagSet fromJSON(const JSON& value, const std::string& path, bool* cut = nullptr);
 
         bool operator==(const HashtagSet&) const = default;
     };

@@ -55,10 +55,7 @@ std::size_t postFieldBound(const PublishPost::Source& source) {
     return prettyTextBound(source.path) + 3 * plainFieldBytes; // its kind and two times
 }
 std::size_t postFieldBound(const PlaceName& place) {
-    std::size_t bytes = plainFieldBytes;
-    for (const std::optional<std::string>* part : {&place.name, &place.town, &place.region, &place.country})
-        bytes += *part ? prettyTextBound(**part) : 0;
-    return bytes;
+    return place.bytesBound();
 }
 std::size_t postFieldBound(const PublishLink& link) {
     return link.bytesBound();
