@@ -59,7 +59,7 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
         return {};
     }
     if (stored->size() > mostSaved) {
-        if (defaults.readPast().lists > 0)
+        if (defaults.wasReadPast(key))
             cuts.lists.add(ListCut{std::string(key), mostSaved});
         else
             cuts.notShown = stored->size() - mostSaved;
@@ -94,17 +94,13 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
 // loses it. Any other setting not changed is written back as the file's own
 // text, so what it read past there is no cut.
 ReadPast recordsReadPast(const UserDefaults& defaults) {
-    const ReadPast file = defaults.readPast();
-    if (file.lists == 0 && file.objects == 0) return {};
     ReadPast past;
-    for (const std::string_view key : {"bikes", "savedLooks"})
-        if (const JSON* stored = defaults.value(key)) {
-            const ReadPast within = readPastIn(*stored, DefaultsWriter::mostEntries);
-            past.lists += within.lists;
-            past.objects += within.objects;
-        }
-    // One that held exactly as many as the parser keeps is no cut of it.
-    return {std::min(past.lists, file.lists), std::min(past.objects, file.objects)};
+    for (const std::string_view key : {"bikes", "savedLooks"}) {
+        const ReadPast within = defaults.readPastWithin(key);
+        past.lists += within.lists;
+        past.objects += within.objects;
+    }
+    return past;
 }
 
 // Whether a copy beside the file keeps every record that was cut, as it was

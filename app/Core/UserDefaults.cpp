@@ -39,7 +39,7 @@ UserDefaults::UserDefaults(QString file)
     try {
         ParsedJSON read =
             parseJSONFile(QFile::encodeName(file_).toStdString(), largestFile, DefaultsWriter::mostEntries);
-        readPast_ = {read.listsCut, read.objectsCut};
+        readPast_ = std::move(read.readPast);
         JSON& parsed = read.value;
         if (parsed.is_object() && fitsWrittenBack(parsed)) {
             for (auto& [key, value] : parsed.items())
@@ -69,6 +69,14 @@ JSON UserDefaults::object(const Values& values) {
 QString UserDefaults::standardFile() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            QStringLiteral("/settings.json");
+}
+
+ReadPast UserDefaults::readPastWithin(std::string_view key) const {
+    return readPast_.within(JSON::json_pointer() / std::string(key));
+}
+
+bool UserDefaults::wasReadPast(std::string_view key) const {
+    return readPast_.contains(JSON::json_pointer() / std::string(key));
 }
 
 const JSON* UserDefaults::value(std::string_view key) const {

@@ -38,9 +38,12 @@ class UserDefaults {
     const QString& keptAs() const { return keptAs_; }
     // Whether the file existed but could not be read.
     bool wasUnreadable() const { return unreadable_; }
-    // The lists and objects of the file read past one entry beyond the most
-    // a setting keeps (DefaultsWriter::mostEntries).
-    ReadPast readPast() const { return readPast_; }
+    // The lists and objects of the file read, at the value under `key` or
+    // within it, that its parse read past one entry beyond the most a
+    // setting keeps (DefaultsWriter::mostEntries).
+    ReadPast readPastWithin(std::string_view key) const;
+    // Whether it read past entries of that value itself.
+    bool wasReadPast(std::string_view key) const;
     // The value under key; nothing when the key is missing.
     const JSON* value(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
@@ -74,7 +77,7 @@ class UserDefaults {
     QString file_;
     QString keptAs_;
     bool unreadable_ = false;
-    ReadPast readPast_;
+    ReadPastPlaces readPast_;
     Values values_;
     std::unique_ptr<DefaultsWriter> writer_;
 };

@@ -153,7 +153,8 @@ constexpr std::size_t longListEntries = 1024;
 
 struct TextShape {
     std::vector<Trim> trims;
-    std::vector<LongList> longLists; // by ordinal
+    std::vector<LongList> longLists;       // by ordinal
+    std::vector<std::size_t> trimmedLists; // the ordinals of the arrays trimmed, ascending
 };
 
 // The arrays' entries past the first `keep`, and the long lists, found in one
@@ -176,6 +177,7 @@ class ShapeScan {
         for (Trim& trim : shape_.trims)
             trim.to = std::min(trim.to, size);
         std::ranges::sort(shape_.longLists, {}, &LongList::ordinal);
+        std::ranges::sort(shape_.trimmedLists);
         return std::move(shape_);
     }
 
@@ -221,6 +223,7 @@ class ShapeScan {
             if (trimmedAt_ == 0 && depth_ > 0 && open_[depth_ - 1].array &&
                 ++open_[depth_ - 1].commas == keep_) {
                 shape_.trims.push_back({i, SIZE_MAX});
+                shape_.trimmedLists.push_back(open_[depth_ - 1].ordinal);
                 trimmedAt_ = depth_;
             }
             break;
@@ -257,14 +260,16 @@ class ShapeScan {
 // objects is refused.
 class BoundedBuilder {
   public:
-    BoundedBuilder(std::size_t keep, const std::vector<LongList>& longLists)
+    BoundedBuilder(std::size_t keep, const TextShape& shape)
         : keep_(keep), keepMembers_(keep == SIZE_MAX ? keep : std::min(keep, mostParsedMembers + 1)),
-          longLists_(longLists), nextLong_(longLists_.begin()) {}
+          longLists_(shape.longLists), nextLong_(longLists_.begin()), trimmedLists_(shape.trimmedLists),
+          nextTrimmed_(trimmedLists_.begin()) {}
 
     JSON root;
     std::size_t valuesBuilt = 0;
     // Objects some of whose members were read past: cut as lists are.
     std::size_t objectsCut = 0;
+    ReadPastPlaces readPast;
     std::size_t damagedAt = 0;
     bool notJSON = false;
 
@@ -297,6 +302,7 @@ class BoundedBuilder {
             if (!object.cut) {
                 object.cut = true;
                 ++objectsCut;
+                readPast.add(placeOf(open_.size()), false);
             }
             if (object.kept.empty())
                 for (const auto& member : members)
@@ -307,12 +313,16 @@ class BoundedBuilder {
                 return true;
             }
             const auto displaced = members.find(*last);
+            forgetReadPast(displaced->first);
             object.kept.erase(last);
             members.erase(displaced);
         }
-        const auto member = members.try_emplace(std::move(name)).first;
+        const auto [member, added] = members.try_emplace(std::move(name));
+        // A key met again replaces what the first one held.
+        if (!added) forgetReadPast(member->first);
         if (!object.kept.empty()) object.kept.insert(member->first);
         member_ = &member->second;
+        memberKey_ = &member->first;
         return true;
     }
 
@@ -329,12 +339,37 @@ class BoundedBuilder {
         bool operator()(std::string_view a, std::string_view b) const { return keptBefore(a, b); }
     };
     struct Open {
-        JSON* value;
+        JSON* value = nullptr;
         std::size_t count = 0;
         // An object's keys once it is full, to find the one a new member displaces.
         std::set<std::string_view, ShortKeyFirst> kept;
         bool cut = false;
+        // Where it stands in the one it opened in: under this key, or else at this index.
+        const std::string* key = nullptr;
+        std::size_t index = 0;
+        // The places read past when it opened, and an object's members that hold some.
+        std::size_t placesBefore = 0;
+        std::set<const std::string*> holdingPlaces;
     };
+
+    // Where the value opened `depth`th from the root stands in the root.
+    JSON::json_pointer placeOf(std::size_t depth) const {
+        JSON::json_pointer at;
+        for (std::size_t i = 1; i < depth; ++i) {
+            if (open_[i].key)
+                at /= *open_[i].key;
+            else
+                at /= open_[i].index;
+        }
+        return at;
+    }
+
+    // A member of the open object let go: what was read past within it is in
+    // the value no more. Only members that hold some are looked for, so a
+    // hostile object's millions of keys cost no search.
+    void forgetReadPast(const std::string& key) {
+        if (open_.back().holdingPlaces.erase(&key) > 0) readPast.forgetWithin(placeOf(open_.size()) / key);
+    }
 
     void checkDepth() const {
         if (open_.size() + skipped_ > maxDepth) failDecoding("", "nesting deeper than 64 levels");
@@ -378,9 +413,18 @@ class BoundedBuilder {
         return nextLong_ != longLists_.end() && nextLong_->ordinal == ordinal ? nextLong_->entries : 0;
     }
 
+    // Whether the array the parser opens `ordinal`th was trimmed.
+    bool trimmed(std::size_t ordinal) {
+        while (nextTrimmed_ != trimmedLists_.end() && *nextTrimmed_ < ordinal)
+            ++nextTrimmed_;
+        return nextTrimmed_ != trimmedLists_.end() && *nextTrimmed_ == ordinal;
+    }
+
     bool open(JSON::value_t type) {
         checkDepth();
-        const std::size_t length = type == JSON::value_t::array ? longListLength(arraysOpened_++) : 0;
+        const bool array = type == JSON::value_t::array;
+        const std::size_t ordinal = array ? arraysOpened_++ : 0;
+        const std::size_t length = array ? longListLength(ordinal) : 0;
         JSON* into = place();
         if (!into) {
             ++skipped_;
@@ -388,15 +432,30 @@ class BoundedBuilder {
         }
         *into = JSON(type);
         if (length > 0) into->get_ref<JSON::array_t&>().reserve(length);
-        open_.push_back({into, 0, {}});
+        Open opened;
+        opened.value = into;
+        opened.placesBefore = readPast.places().size();
+        if (!open_.empty()) {
+            const Open& container = open_.back();
+            if (container.value->is_object())
+                opened.key = memberKey_;
+            else
+                opened.index = container.count - 1;
+        }
+        open_.push_back(std::move(opened));
+        if (array && trimmed(ordinal)) readPast.add(placeOf(open_.size()), true);
         return true;
     }
 
     bool close() {
-        if (skipped_ > 0)
+        if (skipped_ > 0) {
             --skipped_;
-        else
-            open_.pop_back();
+            return true;
+        }
+        const bool holdsPlaces = readPast.places().size() > open_.back().placesBefore;
+        const std::string* key = open_.back().key;
+        open_.pop_back();
+        if (holdsPlaces && key) open_.back().holdingPlaces.insert(key);
         return true;
     }
 
@@ -404,10 +463,13 @@ class BoundedBuilder {
     std::size_t keepMembers_;
     const std::vector<LongList>& longLists_;
     std::vector<LongList>::const_iterator nextLong_;
+    const std::vector<std::size_t>& trimmedLists_;
+    std::vector<std::size_t>::const_iterator nextTrimmed_;
     std::size_t arraysOpened_ = 0;
     std::vector<Open> open_;
     std::size_t skipped_ = 0;
     JSON* member_ = nullptr;
+    const std::string* memberKey_ = nullptr;
     bool skipNext_ = false;
 };
 
@@ -505,10 +567,11 @@ std::size_t keptEntries(std::size_t mostEntries) {
 // whole text's byte at which the parser stopped.
 template <typename Text, typename Place>
 ParsedJSON parseTrimmed(Text first, Text last, std::size_t keep, const TextShape& shape, Place place) {
-    BoundedBuilder builder(keep, shape.longLists);
+    BoundedBuilder builder(keep, shape);
     try {
         if (JSON::sax_parse(first, last, &builder))
-            return {std::move(builder.root), shape.trims.size(), builder.objectsCut, builder.valuesBuilt};
+            return {std::move(builder.root), shape.trims.size(), builder.objectsCut, builder.valuesBuilt,
+                    std::move(builder.readPast)};
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
@@ -533,21 +596,33 @@ ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries) {
                         });
 }
 
-bool mayBeReadPast(const JSON& value, std::size_t mostEntries) {
-    const std::size_t keep = keptEntries(mostEntries);
-    if (value.is_array()) return value.size() >= keep;
-    return value.is_object() && value.size() >= std::min(keep, mostParsedMembers + 1);
+namespace {
+
+// Whether `place` is `within` or a place inside it.
+bool isWithin(const std::string& place, const std::string& within) {
+    return place.starts_with(within) && (place.size() == within.size() || place[within.size()] == '/');
 }
 
-ReadPast readPastIn(const JSON& value, std::size_t mostEntries) {
+} // namespace
+
+void ReadPastPlaces::add(JSON::json_pointer at, bool list) {
+    places_.push_back({std::move(at), list});
+}
+
+void ReadPastPlaces::forgetWithin(const JSON::json_pointer& place) {
+    const std::string within = place.to_string();
+    std::erase_if(places_, [&](const Place& each) { return isWithin(each.at.to_string(), within); });
+}
+
+bool ReadPastPlaces::contains(const JSON::json_pointer& place) const {
+    return std::ranges::any_of(places_, [&](const Place& each) { return each.at == place; });
+}
+
+ReadPast ReadPastPlaces::within(const JSON::json_pointer& place) const {
+    const std::string within = place.to_string();
     ReadPast past;
-    if (!value.is_structured()) return past;
-    if (mayBeReadPast(value, mostEntries)) ++(value.is_array() ? past.lists : past.objects);
-    for (const JSON& entry : value) {
-        const ReadPast within = readPastIn(entry, mostEntries);
-        past.lists += within.lists;
-        past.objects += within.objects;
-    }
+    for (const Place& each : places_)
+        if (isWithin(each.at.to_string(), within)) ++(each.list ? past.lists : past.objects);
     return past;
 }
 

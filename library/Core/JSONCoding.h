@@ -186,24 +186,42 @@ JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
 inline constexpr std::size_t longestParsedString = 1 << 20;
 static_assert(longestParsedString > longestText * 12);
 
-// What a bounded parse built, and how many lists and objects it read past the
-// entries it kept: a file read past is written back without those entries.
+// Counts of lists and objects a bounded parse read past some entries of.
+struct ReadPast {
+    std::size_t lists = 0;
+    std::size_t objects = 0;
+};
+// Where a bounded parse read past some entries: each list and object it cut,
+// by its place in the value it built.
+class ReadPastPlaces {
+  public:
+    struct Place {
+        JSON::json_pointer at;
+        bool list;
+    };
+
+    void add(JSON::json_pointer at, bool list);
+    // Forgets those at `place` or within it: a member the parse let go or replaced.
+    void forgetWithin(const JSON::json_pointer& place);
+    const std::vector<Place>& places() const { return places_; }
+    // Whether the list or object at `place` itself was read past.
+    bool contains(const JSON::json_pointer& place) const;
+    // Those at `place` or within it.
+    ReadPast within(const JSON::json_pointer& place) const;
+
+  private:
+    std::vector<Place> places_;
+};
+// What a bounded parse built, how many lists and objects it read past the
+// entries it kept, and where those it built stand in it: a file read past is
+// written back without those entries.
 struct ParsedJSON {
     JSON value;
     std::size_t listsCut = 0;
     std::size_t objectsCut = 0;
     std::size_t valuesBuilt = 0;
+    ReadPastPlaces readPast;
 };
-// The lists and objects within `value`, part of what a parse to `mostEntries`
-// built, that hold as many entries as it keeps of one: those it may have
-// read past (one that held exactly so many is taken for one too).
-struct ReadPast {
-    std::size_t lists = 0;
-    std::size_t objects = 0;
-};
-ReadPast readPastIn(const JSON& value, std::size_t mostEntries);
-// Whether `value` itself, not what it holds, is such a list or object.
-bool mayBeReadPast(const JSON& value, std::size_t mostEntries);
 ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);
 // The same, read from `file` in pieces as it is parsed, so its bytes are never
 // held whole. A file that cannot be opened or read, or holds more than

@@ -4,7 +4,6 @@
 #include "Core/KnownKeys.h"
 #include "platform/format/AtomicFile.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -19,22 +18,20 @@ template <typename Visit> void eachLibraryList(Visit&& visit) {
     visit("links", &PublishLibrary::links);
 }
 
-// The records of a parsed library the parse may have read past some members
-// of, a known one among them. Its known lists tell their own cuts, and what
-// this editor does not know is written back whole from the file's text, so
-// no other list or object read past is cut.
-std::size_t recordsReadPast(const JSON& json) {
-    const auto past = [](const JSON& record) {
-        return std::size_t(record.is_object() && mayBeReadPast(record, mostLibraryEntries));
-    };
-    std::size_t records = past(json);
-    if (!json.is_object()) return records;
-    eachLibraryList([&](const char* key, auto) {
-        const auto list = json.find(key);
-        if (list != json.end() && list->is_array())
-            for (const JSON& record : *list)
-                records += past(record);
-    });
+// The records of a parsed library the parse read past some members of: the
+// library's own object, or an entry of a list it knows. Its known lists tell
+// their own cuts, and what this editor does not know is written back whole
+// from the file's text, so no other list or object read past is cut.
+std::size_t recordsReadPast(const ReadPastPlaces& readPast) {
+    std::size_t records = 0;
+    for (const ReadPastPlaces::Place& place : readPast.places()) {
+        if (place.list) continue;
+        bool record = place.at.empty();
+        eachLibraryList([&](const char* key, auto) {
+            record = record || (!place.at.empty() && place.at.parent_pointer() == JSON::json_pointer() / key);
+        });
+        records += record;
+    }
     return records;
 }
 
@@ -130,7 +127,7 @@ PublishLibrary PublishLibraryFile::load() {
         PublishLibrary library = PublishLibrary::fromJSON(json, &cut_);
         unknownBytes_ = vexa::unknownBytes(json, keys, library.toJSON());
         // A record's members the parse read past are in no library written back either.
-        if (parsed.objectsCut > 0) readPast_.objects = std::min(recordsReadPast(json), parsed.objectsCut);
+        readPast_.objects = recordsReadPast(parsed.readPast);
         cut_ = cut_ || readPast_.objects > 0;
         return library;
     } catch (const JSONDecodeError& failure) {

@@ -374,8 +374,12 @@ TEST_F(SettingsFixture, AListOfMillionsIsReadPastToldAndKeptWhole) {
 
 // What the parser read past is told, as members of an object or entries in
 // a list, only within the bikes and looks, which a record written back cuts;
-// any other setting is written back whole, so nothing of it is cut.
+// any other setting is written back whole, so nothing of it is cut. A list or
+// record holding just as many as the parser keeps was not read past, whatever
+// it read past elsewhere.
 TEST_F(SettingsFixture, WhatIsReadPastIsToldOnlyWhereItIsCut) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::string members = "{\"k0\": 0", entries = "[1";
     for (size_t i = 1; i < 2 * mostSaved; ++i) {
         members += ",\"k" + std::to_string(i) + "\": 0";
@@ -383,19 +387,32 @@ TEST_F(SettingsFixture, WhatIsReadPastIsToldOnlyWhereItIsCut) {
     }
     members += "}";
     entries += "]";
-    const std::string carrying = bike("Mine").toJSON().dump();
-    const auto inABike = [&](const std::string& theirs) {
-        return "{\"bikes\": [" + carrying.substr(0, carrying.size() - 1) + ", \"theirs\": " + theirs + "}]}";
+    // A record of `list` carrying `theirs` among its members.
+    const auto inA = [](const std::string& list, const JSON& record, const std::string& theirs) {
+        const std::string text = record.dump();
+        return "{\"" + list + "\": [" + text.substr(0, text.size() - 1) + ", \"theirs\": " + theirs + "}]}";
     };
+    const JSON mine = bike("Mine").toJSON(), look = ImageLook{"mine", "Mine", {}}.toJSON();
+    const std::string bikesAsManyAsKept = "\"bikes\": " + bikesPastTheirMost().dump();
+    JSON bikeAsFullAsKept = mine;
+    for (size_t i = 0; bikeAsFullAsKept.size() <= mostSaved; ++i)
+        bikeAsFullAsKept["k" + std::to_string(i)] = i;
     const struct {
         const char* name;
         std::string text;
-        const char* said; // empty: nothing told, nothing kept beside
+        const char* said; // empty: no cut told, nothing kept beside
+        const char* held; // past the most shown, told without a copy
     } cases[] = {
-        {"an unknown object", "{\"theirs\": " + members + "}", ""},
-        {"an unknown list", "{\"theirs\": " + entries + "}", ""},
-        {"an object in a bike", inABike(members), "too many members of 1 object"},
-        {"a list in a bike", inABike(entries), "too many entries in 1 list"},
+        {"an unknown object", "{\"theirs\": " + members + "}", "", ""},
+        {"an unknown list", "{\"theirs\": " + entries + "}", "", ""},
+        {"an object in a bike", inA("bikes", mine, members), "too many members of 1 object", ""},
+        {"a list in a bike", inA("bikes", mine, entries), "too many entries in 1 list", ""},
+        {"a list in a look", inA("savedLooks", look, entries), "too many entries in 1 list", ""},
+        {"bikes as many as kept, nothing read past", "{" + bikesAsManyAsKept + "}", "", "1 bike"},
+        {"bikes as many as kept, an unknown list read past",
+         "{" + bikesAsManyAsKept + ", \"theirs\": " + entries + "}", "", "1 bike"},
+        {"a bike as full as kept, an unknown object read past",
+         "{\"bikes\": [" + bikeAsFullAsKept.dump() + "], \"theirs\": " + members + "}", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +422,12 @@ TEST_F(SettingsFixture, WhatIsReadPastIsToldOnlyWhereItIsCut) {
         AppSettings settings(file());
         const QString kept = file() + QStringLiteral(".whole");
         if (*c.said == '\0') {
-            EXPECT_EQ(settings.startNotice(), QString());
+            EXPECT_EQ(settings.startNotice(),
+                      *c.held == '\0'
+                          ? QString()
+                          : QStringLiteral("%1 holds %2 past the 1,000 the editor shows; they are "
+                                           "kept in the file as they are.")
+                                .arg(file(), QString::fromUtf8(c.held)));
             EXPECT_FALSE(settings.wasShortened());
             EXPECT_EQ(filesIn(QFileInfo(file()).path()), QStringList{QStringLiteral("settings.json")});
             continue;
@@ -417,6 +439,7 @@ TEST_F(SettingsFixture, WhatIsReadPastIsToldOnlyWhereItIsCut) {
                 .arg(file(), QString::fromUtf8(c.said), kept));
         EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(c.text));
     }
+    QLocale::setDefault(before);
 }
 
 // The start reads lists and objects to their most; a change of another

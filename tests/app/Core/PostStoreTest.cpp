@@ -615,6 +615,10 @@ TEST(PostStore, ALibraryIsToldOnlyOfRecordsReadPast) {
     JSON link = members;
     link["label"] = "Route";
     link["url"] = "https://example.com";
+    // As many members as the parser keeps: none read past.
+    JSON fullLink = {{"label", "Route"}, {"url", "https://example.com"}};
+    for (std::size_t i = 0; fullLink.size() <= mostLibraryEntries; ++i)
+        fullLink["k" + std::to_string(i)] = i;
     const struct {
         const char* name;
         JSON stored;
@@ -624,6 +628,9 @@ TEST(PostStore, ALibraryIsToldOnlyOfRecordsReadPast) {
         {"an unknown list", {{"links", JSON::array()}, {"theirs", entries}}, ""},
         {"a link's unknown list", {{"links", {{{"label", "Route"}, {"theirs", entries}}}}}, ""},
         {"a link read past", {{"links", {link}}}, "too many members of 1 object"},
+        {"a link as full as kept, an unknown object read past",
+         {{"links", {fullLink}}, {"theirs", members}},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

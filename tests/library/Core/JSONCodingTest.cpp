@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace vexa {
 namespace {
@@ -153,6 +154,40 @@ TEST(JSONCoding, ParsingKeepsOneEntryPastTheMostOfEachListAndBuildsNoMore) {
     EXPECT_EQ(members.begin().key(), "1");
     EXPECT_TRUE(members.contains("9") && members.contains("11") && !members.contains("12"));
     EXPECT_EQ(parseJSON(numbered), parseJSON(numbered, 30)) << "at its most, a list is whole";
+}
+
+// The parse tells where it read past, each list and object by its place in
+// the value: one holding just as many as it keeps was not, and one it let go
+// or replaced afterwards is in the value no more.
+TEST(JSONCoding, ParsingTellsWhereItReadPast) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> places;
+    } cases[] = {
+        {"lists", R"({"a":[1,2,3,4],"b":[1,2,3],"c/d":[[1],[1,2,3,4,5]]})", {"list /a", "list /c~1d/1"}},
+        {"objects", R"([{"k1":1,"k2":2,"k3":3,"k4":4},{"k1":1,"k2":2,"k3":3}])", {"object /0"}},
+        {"a list in a member read past", R"({"b":1,"c":2,"d":3,"zz":[1,2,3,4]})", {"object "}},
+        {"a member let go for a shorter key", R"({"zz":[1,2,3,4],"b":1,"c":2,"a":0})", {"object "}},
+        {"a key met again", R"({"a":[1,2,3,4],"a":[1]})", {}},
+        {"a key met again in a list",
+         R"([{"a":{"k1":1,"k2":2,"k3":3,"k4":4},"a":2},[1,2,3,4]])",
+         {"list /1"}},
+    };
+    for (const auto& c : cases) {
+        const ParsedJSON parsed = parseBoundedJSON(c.text, 2);
+        std::vector<std::string> places;
+        for (const ReadPastPlaces::Place& place : parsed.readPast.places())
+            places.push_back((place.list ? "list " : "object ") + place.at.to_string());
+        EXPECT_EQ(places, c.places) << c.what;
+    }
+    const ReadPastPlaces readPast =
+        parseBoundedJSON(R"({"a":[[1,2,3,4],{"k1":1,"k2":2,"k3":3,"k4":4}],"ab":[1,2,3,4]})", 2).readPast;
+    EXPECT_TRUE(readPast.contains(JSON::json_pointer("/a/0")));
+    EXPECT_FALSE(readPast.contains(JSON::json_pointer("/a")));
+    const ReadPast withinA = readPast.within(JSON::json_pointer("/a"));
+    EXPECT_EQ(withinA.lists, 1u) << "not the list at /ab";
+    EXPECT_EQ(withinA.objects, 1u);
 }
 
 // A long list is built at the length it is kept, never grown by doubling: the
