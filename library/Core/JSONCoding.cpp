@@ -344,22 +344,23 @@ class BoundedBuilder {
         // An object's keys once it is full, to find the one a new member displaces.
         std::set<std::string_view, ShortKeyFirst> kept;
         bool cut = false;
-        // Where it stands in the one it opened in: under this key, or else at this index.
+        // Where it stands in the one it opened in: under this key, or else at
+        // this index; as a token once a place within it is kept.
         const std::string* key = nullptr;
         std::size_t index = 0;
+        ReadPastPlaces::Token token = nullptr;
         // The places read past when it opened, and an object's members that hold some.
         std::size_t placesBefore = 0;
         std::set<const std::string*> holdingPlaces;
     };
 
     // Where the value opened `depth`th from the root stands in the root.
-    JSON::json_pointer placeOf(std::size_t depth) const {
-        JSON::json_pointer at;
+    std::vector<ReadPastPlaces::Token> placeOf(std::size_t depth) {
+        std::vector<ReadPastPlaces::Token> at;
         for (std::size_t i = 1; i < depth; ++i) {
-            if (open_[i].key)
-                at /= *open_[i].key;
-            else
-                at /= open_[i].index;
+            Open& open = open_[i];
+            if (!open.token) open.token = readPast.token(open.key ? *open.key : std::to_string(open.index));
+            at.push_back(open.token);
         }
         return at;
     }
@@ -368,7 +369,10 @@ class BoundedBuilder {
     // the value no more. Only members that hold some are looked for, so a
     // hostile object's millions of keys cost no search.
     void forgetReadPast(const std::string& key) {
-        if (open_.back().holdingPlaces.erase(&key) > 0) readPast.forgetWithin(placeOf(open_.size()) / key);
+        if (open_.back().holdingPlaces.erase(&key) == 0) return;
+        std::vector<ReadPastPlaces::Token> at = placeOf(open_.size());
+        at.push_back(readPast.token(key));
+        readPast.forgetWithin(at);
     }
 
     void checkDepth() const {
@@ -598,31 +602,57 @@ ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries) {
 
 namespace {
 
+using Tokens = std::vector<ReadPastPlaces::Token>;
+
 // Whether `place` is `within` or a place inside it.
-bool isWithin(const std::string& place, const std::string& within) {
-    return place.starts_with(within) && (place.size() == within.size() || place[within.size()] == '/');
+bool isWithin(const Tokens& place, const Tokens& within) {
+    return place.size() >= within.size() && std::equal(within.begin(), within.end(), place.begin());
 }
 
 } // namespace
 
-void ReadPastPlaces::add(JSON::json_pointer at, bool list) {
+JSON::json_pointer ReadPastPlaces::Place::at() const {
+    JSON::json_pointer at;
+    for (const Token token : tokens)
+        at /= *token;
+    return at;
+}
+
+ReadPastPlaces::Token ReadPastPlaces::token(std::string_view name) {
+    const auto found = names_.find(name);
+    return found != names_.end() ? &*found : &*names_.emplace(name).first;
+}
+
+void ReadPastPlaces::add(std::vector<Token> at, bool list) {
     places_.push_back({std::move(at), list});
 }
 
-void ReadPastPlaces::forgetWithin(const JSON::json_pointer& place) {
-    const std::string within = place.to_string();
-    std::erase_if(places_, [&](const Place& each) { return isWithin(each.at.to_string(), within); });
+void ReadPastPlaces::forgetWithin(const std::vector<Token>& place) {
+    std::erase_if(places_, [&](const Place& each) { return isWithin(each.tokens, place); });
+}
+
+std::optional<std::vector<ReadPastPlaces::Token>> ReadPastPlaces::tokensOf(JSON::json_pointer place) const {
+    Tokens tokens;
+    for (; !place.empty(); place.pop_back()) {
+        const auto found = names_.find(place.back());
+        if (found == names_.end()) return std::nullopt;
+        tokens.push_back(&*found);
+    }
+    std::ranges::reverse(tokens);
+    return tokens;
 }
 
 bool ReadPastPlaces::contains(const JSON::json_pointer& place) const {
-    return std::ranges::any_of(places_, [&](const Place& each) { return each.at == place; });
+    const auto tokens = tokensOf(place);
+    return tokens && std::ranges::any_of(places_, [&](const Place& each) { return each.tokens == *tokens; });
 }
 
 ReadPast ReadPastPlaces::within(const JSON::json_pointer& place) const {
-    const std::string within = place.to_string();
     ReadPast past;
+    const auto tokens = tokensOf(place);
+    if (!tokens) return past;
     for (const Place& each : places_)
-        if (isWithin(each.at.to_string(), within)) ++(each.list ? past.lists : past.objects);
+        if (isWithin(each.tokens, *tokens)) ++(each.list ? past.lists : past.objects);
     return past;
 }
 

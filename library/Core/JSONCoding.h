@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,17 +193,29 @@ struct ReadPast {
     std::size_t objects = 0;
 };
 // Where a bounded parse read past some entries: each list and object it cut,
-// by its place in the value it built.
+// by its place in the value it built. Each name on the way (a key, a list's
+// index) is kept once and places point at it, so a long key above thousands
+// of cut lists is held once, not by each. Moved, never copied.
 class ReadPastPlaces {
   public:
+    using Token = const std::string*;
     struct Place {
-        JSON::json_pointer at;
+        std::vector<Token> tokens;
         bool list;
+        JSON::json_pointer at() const;
     };
 
-    void add(JSON::json_pointer at, bool list);
+    ReadPastPlaces() = default;
+    ReadPastPlaces(ReadPastPlaces&&) = default;
+    ReadPastPlaces& operator=(ReadPastPlaces&&) = default;
+    ReadPastPlaces(const ReadPastPlaces&) = delete;
+    ReadPastPlaces& operator=(const ReadPastPlaces&) = delete;
+
+    // The token of a key, or of a list's index written as text.
+    Token token(std::string_view name);
+    void add(std::vector<Token> at, bool list);
     // Forgets those at `place` or within it: a member the parse let go or replaced.
-    void forgetWithin(const JSON::json_pointer& place);
+    void forgetWithin(const std::vector<Token>& place);
     const std::vector<Place>& places() const { return places_; }
     // Whether the list or object at `place` itself was read past.
     bool contains(const JSON::json_pointer& place) const;
@@ -210,6 +223,10 @@ class ReadPastPlaces {
     ReadPast within(const JSON::json_pointer& place) const;
 
   private:
+    // The tokens of `place`; none when one of its names was never kept.
+    std::optional<std::vector<Token>> tokensOf(JSON::json_pointer place) const;
+
+    std::set<std::string, std::less<>> names_;
     std::vector<Place> places_;
 };
 // What a bounded parse built, how many lists and objects it read past the

@@ -26,9 +26,9 @@ std::size_t recordsReadPast(const ReadPastPlaces& readPast) {
     std::size_t records = 0;
     for (const ReadPastPlaces::Place& place : readPast.places()) {
         if (place.list) continue;
-        bool record = place.at.empty();
+        bool record = place.tokens.empty();
         eachLibraryList([&](const char* key, auto) {
-            record = record || (!place.at.empty() && place.at.parent_pointer() == JSON::json_pointer() / key);
+            record = record || (place.tokens.size() == 2 && *place.tokens.front() == key);
         });
         records += record;
     }

@@ -1,5 +1,6 @@
 #include "Core/JSONCoding.h"
 
+#include "bench/support/HeapCount.h"
 #include "platform/format/Base64.h"
 
 #include <algorithm>
@@ -178,7 +179,7 @@ TEST(JSONCoding, ParsingTellsWhereItReadPast) {
         const ParsedJSON parsed = parseBoundedJSON(c.text, 2);
         std::vector<std::string> places;
         for (const ReadPastPlaces::Place& place : parsed.readPast.places())
-            places.push_back((place.list ? "list " : "object ") + place.at.to_string());
+            places.push_back((place.list ? "list " : "object ") + place.at().to_string());
         EXPECT_EQ(places, c.places) << c.what;
     }
     const ReadPastPlaces readPast =
@@ -188,6 +189,24 @@ TEST(JSONCoding, ParsingTellsWhereItReadPast) {
     const ReadPast withinA = readPast.within(JSON::json_pointer("/a"));
     EXPECT_EQ(withinA.lists, 1u) << "not the list at /ab";
     EXPECT_EQ(withinA.objects, 1u);
+}
+
+// Each place read past points at its names: a long key above a thousand cut
+// lists is held once, where a copy in each place would take a gigabyte.
+TEST(JSONCoding, PlacesReadPastHoldEachNameOnce) {
+    const std::string key(longestParsedString - 1, 'k');
+    std::string list = "[0";
+    for (int i = 0; i < 1001; ++i)
+        list += ",0";
+    std::string text = "{\"" + key + "\":[" + list + "]";
+    for (int i = 1; i < 1000; ++i)
+        text += "," + list + "]";
+    text += "]}";
+    bench::restartHeapPeak();
+    const ParsedJSON parsed = parseBoundedJSON(text, 1000);
+    EXPECT_LT(bench::heapPeakBytes(), text.size() + (64u << 20));
+    EXPECT_EQ(parsed.readPast.places().size(), 1000u);
+    EXPECT_EQ(parsed.readPast.within(JSON::json_pointer() / key).lists, 1000u);
 }
 
 // A long list is built at the length it is kept, never grown by doubling: the
