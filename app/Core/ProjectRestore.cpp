@@ -156,19 +156,21 @@ void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
     restore->rides.resize(rides.size());
     setImporting(status_.importing + static_cast<int64_t>(rides.size()));
     restoreNextRide(restore);
-    std::vector<std::filesystem::path> photoFiles;
-    for (const auto& entry : restore->document.photos)
-        photoFiles.push_back(entry.url());
+    // Where each photo is, a bookmark resolved for each, is found by the worker:
+    // ten thousand photos were a pass over the list that held the window. The
+    // reply below holds the document until the work is over, and nothing
+    // changes it while the open runs.
     using Photos = std::vector<Loaded<std::shared_ptr<const Photo>>>;
     runTask(
         this,
-        [photoFiles] {
+        [entries = &restore->document.photos] {
             Photos loaded;
-            for (const auto& file : photoFiles)
-                loaded.push_back(loadPhoto(file));
+            loaded.reserve(entries->size());
+            for (const auto& entry : *entries)
+                loaded.push_back(loadPhoto(entry.url()));
             return loaded;
         },
-        [this, restore, count = photoFiles.size()](TaskOutcome<Photos> outcome) {
+        [this, restore, count = restore->document.photos.size()](TaskOutcome<Photos> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
             const OpenProject::OwnStep own(openProject_);
             restore->photos = outcome.value.value_or(Photos(count));

@@ -38,11 +38,17 @@ bool ColumnInView::eventFilter(QObject* watched, QEvent* event) {
     // come here while the scroll area is being taken down.
     const bool viewResized = watched == viewport_ && event->type() == QEvent::Resize;
     const bool boxMoved = watched != viewport_ && event->type() == QEvent::Move;
-    if (viewResized || boxMoved) fill();
+    // A box shown in a window not shown yet has no show event of its own.
+    const bool boxShown = watched != viewport_ && event->type() == QEvent::ShowToParent;
+    if (viewResized || boxMoved || boxShown) fill();
     return QWidget::eventFilter(watched, event);
 }
 
 void ColumnInView::moveEvent(QMoveEvent*) {
+    fill();
+}
+
+void ColumnInView::showEvent(QShowEvent*) {
     fill();
 }
 

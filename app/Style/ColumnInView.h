@@ -38,8 +38,14 @@ class ColumnInView : public QWidget {
         return itemsReaching(count, from, to, topOf, bottomOf);
     }
 
+    // Hidden in its window (its section not shown): rows made now would be at
+    // a place the column leaves as it shows, and let go at once. A column fills
+    // as it is shown.
+    bool hiddenInWindow() const { return !isVisibleTo(window()); }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

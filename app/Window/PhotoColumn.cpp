@@ -65,7 +65,7 @@ void PhotoColumn::place(QWidget* row, int index) const {
 }
 
 void PhotoColumn::fill() {
-    if (filling_) return;
+    if (filling_ || hiddenInWindow()) return;
     filling_ = true;
     const IndexRange range = rowsReaching(
         entries_.size(), [this](size_t i) { return tops_[i]; }, [this](size_t i) { return tops_[i + 1]; });

@@ -60,7 +60,7 @@ void PostColumn::place(QWidget* row, int index) const {
 }
 
 void PostColumn::fill() {
-    if (filling_ || count() == 0) return;
+    if (filling_ || count() == 0 || hiddenInWindow()) return;
     filling_ = true;
     const int pitch = rowHeight() + postSpacing;
     const IndexRange range = rowsReaching(

@@ -14,6 +14,7 @@
 #include "app/Window/TreeRow.h"
 #include "app/support/ModelSeed.h"
 
+#include <QChildEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -181,6 +182,48 @@ TEST(RideList, ThousandsOfPhotosShowAndSelectWithRowsOnlyForWhatIsInView) {
     EXPECT_EQ(sidebar.model.selectedPhotoID(), photos[2501]->id());
     EXPECT_TRUE(sidebar.list.row(photos[2501]->id())->isSelected());
     EXPECT_LE(rowsMade(), 60);
+}
+
+// Counts the widgets a parent lets go of.
+class ChildrenLetGo : public QObject {
+  public:
+    explicit ChildrenLetGo(QObject& parent) { parent.installEventFilter(this); }
+    int count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildRemoved &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++count_;
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
+TEST(RideList, PhotosListedBelowTheRidesMakeRowsOnlyWhereTheyShow) {
+    // The Photos section is hidden until its first photo: rows made for it
+    // then stood where the section was not yet laid out and were let go as it
+    // showed below the rides, a screenful made for nothing on opening.
+    Sidebar sidebar;
+    sidebar.list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar.list));
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 60, 0);
+    settle();
+    QWidget* column = sidebar.list.findChild<QWidget*>(QStringLiteral("photoColumn"));
+    ASSERT_NE(column, nullptr);
+    const ChildrenLetGo letGo(*column);
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 0, 3000);
+    settle();
+    // The one row made to measure a row's height goes; no row made to show does.
+    EXPECT_LE(letGo.count(), 1);
+    QScrollArea* area = sidebar.list.findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle();
+    const QList<PhotoItem*> photos = sidebar.model.photos();
+    ASSERT_NE(sidebar.list.row(photos.back()->id()), nullptr);
+    EXPECT_TRUE(sidebar.list.row(photos.back()->id())->isVisible());
 }
 
 TEST(RideList, ThumbnailsAreAskedForOnlyForPhotosWithRowsInView) {
