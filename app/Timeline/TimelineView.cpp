@@ -243,6 +243,7 @@ void TimelineView::connectModel() {
         connect(&model_, signal, this, &TimelineView::connectItems);
         connect(&model_, signal, this, &TimelineView::scheduleRefresh);
     }
+    connect(&model_, &AppModel::timelineChanged, this, &TimelineView::connectTimelinePhotos);
     connect(&model_, &AppModel::selectedClipIDChanged, this, [this] {
         if (isCropping()) showSelectedClip();
     });
@@ -257,9 +258,28 @@ void TimelineView::connectItems() {
              {&RideItem::rideChanged, &RideItem::adjustChanged, &RideItem::sensorsLoadingChanged})
             itemConnections_.append(connect(ride, signal, this, &TimelineView::scheduleRefresh));
     }
-    for (PhotoItem* photo : model_.photos())
-        itemConnections_.append(
-            connect(photo, &PhotoItem::adjustChanged, this, &TimelineView::scheduleRefresh));
+    // The photos' items may be new ones under the same ids.
+    for (const auto& [id, connection] : photoConnections_)
+        disconnect(connection);
+    photoConnections_.clear();
+    connectTimelinePhotos();
+}
+
+// Only a photo the timeline shows changes what it builds: a project of ten
+// thousand photos made as many connections each time the view was made.
+void TimelineView::connectTimelinePhotos() {
+    std::map<UUID, QMetaObject::Connection> connections;
+    for (const TimelineClip& clip : model_.timeline()) {
+        if (connections.contains(clip.sourceID)) continue;
+        if (auto kept = photoConnections_.extract(clip.sourceID))
+            connections.insert(std::move(kept));
+        else if (PhotoItem* photo = model_.photo(clip.sourceID))
+            connections.emplace(clip.sourceID, connect(photo, &PhotoItem::adjustChanged, this,
+                                                       &TimelineView::scheduleRefresh));
+    }
+    for (const auto& [id, connection] : photoConnections_)
+        disconnect(connection);
+    photoConnections_ = std::move(connections);
 }
 
 void TimelineView::scheduleRefresh() {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -108,6 +109,7 @@ class TimelineView : public QWidget {
     QWidget* makeContent();
     void connectModel();
     void connectItems();
+    void connectTimelinePhotos();
     void scheduleRefresh();
     void refresh();
     PreviewWorkspace::Lanes previewLanes();
@@ -126,6 +128,7 @@ class TimelineView : public QWidget {
     bool launchApplied_ = false;
     bool launchReported_ = false;
     QList<QMetaObject::Connection> itemConnections_;
+    std::map<UUID, QMetaObject::Connection> photoConnections_; // the timeline's photos
 
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_ = nullptr;

@@ -17,6 +17,7 @@
 #include "app/Timeline/TransitionChip.h"
 #include "app/Timeline/TransitionControls.h"
 #include "app/support/ModelSeed.h"
+#include "app/support/PaperRides.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -345,6 +346,32 @@ TEST_F(TimelineViewTest, TheSelectedClipsEditorFollowsTheSelection) {
     model_.setSelectedClipID(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(view_->editor(), nullptr);
+}
+
+TEST_F(TimelineViewTest, OnlyTheTimelinesPhotosAreWatchedForTheirLook) {
+    // A view made over thousands of photos connected to each; it watches the
+    // ones its clips show, those added to the timeline too.
+    QList<PhotoItem*> photos;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        photos << new PhotoItem(vexa::app::test::paperPhoto(name), &model_);
+    vexa::app::test::ModelSeed::setPhotos(model_, photos);
+    model_.addToTimeline(*photos[0]);
+    open();
+    waitForBuild();
+    model_.addToTimeline(*photos[1]);
+    settle();
+    const int builds = builds_.load();
+    ImageAdjustments brighter;
+    brighter.exposure = 0.5;
+    photos[1]->setAdjust(brighter);
+    settle();
+    EXPECT_EQ(builds_.load(), builds + 1);
+    const auto watched = [&](PhotoItem* photo) {
+        return QObject::disconnect(photo, &PhotoItem::adjustChanged, view_.get(), nullptr);
+    };
+    EXPECT_TRUE(watched(photos[0]));
+    EXPECT_TRUE(watched(photos[1]));
+    EXPECT_FALSE(watched(photos[2]));
 }
 
 TEST_F(TimelineViewTest, TimelineRidesListsEachRideOnce) {
