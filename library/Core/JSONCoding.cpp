@@ -79,6 +79,10 @@ UUID readUUID(const JSON& value, const std::string& path) {
     return *id;
 }
 
+void noteEntryRead(const JSON& list, std::size_t index) {
+    KnownKeys::noteEntryRead(list, index);
+}
+
 JSONObjectReader::JSONObjectReader(const JSON& value, std::string path)
     : object_(value), path_(std::move(path)) {
     if (!value.is_object()) failDecoding(path_, "expected an object");
@@ -761,17 +765,67 @@ struct CountedOutput : nlohmann::detail::output_adapter_protocol<char> {
     void write_characters(const char*, std::size_t length) override { bytes += length; }
 };
 
-} // namespace
+// Hands what the serializer writes on in pieces of a few pages.
+class PiecesOutput : public nlohmann::detail::output_adapter_protocol<char> {
+  public:
+    explicit PiecesOutput(const TextSink& write) : write_(write) { piece_.reserve(pieceBytes); }
+    void write_character(char c) override {
+        piece_.push_back(c);
+        if (piece_.size() >= pieceBytes) flush();
+    }
+    void write_characters(const char* text, std::size_t length) override {
+        piece_.append(text, length);
+        if (piece_.size() >= pieceBytes) flush();
+    }
+    void flush() {
+        if (!piece_.empty()) write_(piece_);
+        piece_.clear();
+    }
 
-std::size_t encodedPrettySize(const JSON& value) {
-    checkFinite(value);
-    const auto counted = std::make_shared<CountedOutput>();
+  private:
+    static constexpr std::size_t pieceBytes = 1 << 16;
+    const TextSink& write_;
+    std::string piece_;
+};
+
+// The text, pretty or without white space, through `output`; checks as encode does.
+void serialize(const JSON& value, bool pretty, nlohmann::detail::output_adapter_t<char> output) {
     try {
-        nlohmann::detail::serializer<JSON>(counted, ' ').dump(value, true, false, 2);
+        nlohmann::detail::serializer<JSON>(std::move(output), ' ').dump(value, pretty, false, pretty ? 2 : 0);
     } catch (const nlohmann::json::type_error& error) {
         throw JSONEncodeError(error.what());
     }
+}
+
+std::size_t encodedSize(const JSON& value, bool pretty) {
+    checkFinite(value);
+    const auto counted = std::make_shared<CountedOutput>();
+    serialize(value, pretty, counted);
     return counted->bytes;
+}
+
+void encodeThrough(const JSON& value, bool pretty, const TextSink& write) {
+    const auto pieces = std::make_shared<PiecesOutput>(write);
+    serialize(value, pretty, pieces);
+    pieces->flush();
+}
+
+} // namespace
+
+std::size_t encodedPrettySize(const JSON& value) {
+    return encodedSize(value, true);
+}
+
+void encodeCompact(const JSON& value, const TextSink& write) {
+    checkFinite(value);
+    encodeThrough(value, false, write);
+}
+
+bool encodeWithin(const JSON& value, std::size_t largestFile, const TextSink& write) {
+    const bool pretty = encodedPrettySize(value) <= largestFile;
+    if (!pretty && encodedSize(value, false) > largestFile) return false;
+    encodeThrough(value, pretty, write);
+    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -81,6 +82,9 @@ class JSONObjectReader {
     std::string path_;
 };
 
+// Tells the KnownKeys of this thread, if any, that entry `index` of `list` was read.
+void noteEntryRead(const JSON& list, std::size_t index);
+
 // Reads every element of an array with one reader, or only its first `first`.
 template <typename Read>
 auto readList(const JSON& value, const std::string& path, Read read, std::size_t first = SIZE_MAX) {
@@ -97,6 +101,7 @@ auto readList(const JSON& value, const std::string& path, Read read, std::size_t
         element += std::to_string(i);
         element += ']';
         list.push_back(read(array[i], element));
+        noteEntryRead(value, i);
     }
     return list;
 }
@@ -266,5 +271,14 @@ std::string encodeCompact(const JSON& value);
 // what a file read within its reader's limit holds is written back within it,
 // however deep its indentation would take it.
 std::string encodeWithin(const JSON& value, std::size_t largestFile);
+
+// Where an encoding is written piece by piece, so a large document's text is
+// never held whole beside its JSON.
+using TextSink = std::function<void(std::string_view)>;
+// encodeCompact's text, through `write`.
+void encodeCompact(const JSON& value, const TextSink& write);
+// encodeWithin's text, through `write`; false, with nothing written, when
+// even the text without white space is larger than `largestFile`.
+bool encodeWithin(const JSON& value, std::size_t largestFile, const TextSink& write);
 
 } // namespace vexa

@@ -220,6 +220,25 @@ void KnownKeys::noteEveryKey(const JSON& object) {
     if (innermostKeys) innermostKeys->maps_.insert(&object);
 }
 
+void KnownKeys::noteEntryRead(const JSON& list, std::size_t index) {
+    KnownKeys* keys = innermostKeys;
+    if (!keys || !keys->document_) return;
+    JSON& document = *keys->document_;
+    if (&list != keys->listRead_) {
+        keys->listRead_ = &list;
+        keys->emptiedList_ = nullptr;
+        if (!document.is_object()) return;
+        // A list kept whole, as no reader knows it, is left whole.
+        for (auto member = document.begin(); member != document.end(); ++member)
+            if (&*member == &list && (!keys->wasRead(document) || keys->knows(document, member.key())))
+                keys->emptiedList_ = &*member;
+    }
+    if (!keys->emptiedList_ || index >= keys->emptiedList_->size()) return;
+    // As leaveOnlyUnknown empties it, which finds it so again.
+    JSON& entry = (*keys->emptiedList_)[index];
+    if (!leaveOnlyUnknownIn(entry, *keys, true)) entry = nullptr;
+}
+
 JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written, const EarlierNames& earlier) {
     keepInto(stored, keys, written, earlier);
     return written;

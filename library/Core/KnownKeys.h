@@ -40,6 +40,14 @@ class KnownKeys {
     static void noteRead(const JSON& object);
     static void noteKey(const JSON& object, std::string_view key);
     static void noteEveryKey(const JSON& object);
+    // For readList: entry `index` of `list` was read whole.
+    static void noteEntryRead(const JSON& list, std::size_t index);
+
+    // Empties each entry of the lists that are members of `document` as soon
+    // as it was read, of all leaveOnlyUnknown would empty: a large document is
+    // not held beside all that was read of it. Only for a reader that reads
+    // each such entry once. `document` outlives the reading.
+    void emptyEntriesOnceRead(JSON& document) { document_ = &document; }
 
   private:
     // Each key name is kept once, each set of names asked together once, and
@@ -50,6 +58,10 @@ class KnownKeys {
     std::map<std::vector<const std::string*>, std::uint32_t> nameSetIndex_;
     std::unordered_map<const JSON*, std::uint32_t> asked_;
     std::set<const JSON*> maps_;
+    JSON* document_ = nullptr;
+    // The list of document_ last read from, found among its members.
+    const JSON* listRead_ = nullptr;
+    JSON* emptiedList_ = nullptr;
     KnownKeys* outer_;
 };
 
@@ -101,6 +113,7 @@ std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& reco
                                   const EarlierNames& earlier = {}) {
     if (!stored) return written();
     std::optional<KnownKeys> keys(std::in_place);
+    keys->emptyEntriesOnceRead(*stored);
     try {
         if (read(std::as_const(*stored)) == record) return std::nullopt;
     } catch (const std::exception&) {
@@ -114,28 +127,27 @@ std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& reco
     return keepingUnknown(*stored, *keys, written(), earlier);
 }
 
-// The bytes `file` is to hold for `record`, read from `readFrom` (empty:
-// from `file` itself): none when `file` is left as it is; `readFrom`'s bytes
-// when it reads as the record, however laid out; else `encode` of the
-// record's JSON with the members `read` does not know kept from there. A
-// record written somewhere new keeps what the editor does not know of the
-// file it was read from, as the new place has none of it.
+// Writes `record` to `file` atomically, read from `readFrom` (empty: from
+// `file` itself): not at all when `file` is left as it is; `readFrom`'s bytes
+// when it reads as the record, however laid out; else the record's JSON with
+// the members `read` does not know kept from there, which `encode(json,
+// write)` hands `write` piece by piece, as a large document's text is not to
+// be held beside its JSON. A record written somewhere new keeps what the
+// editor does not know of the file it was read from, as the new place has
+// none of it. `read` reads each entry of a list once (emptyEntriesOnceRead).
 template <typename Record, typename Read, typename Write, typename Encode>
-std::optional<std::string> rewrittenFile(const std::filesystem::path& file,
-                                         const std::filesystem::path& readFrom, std::uintmax_t largestFile,
-                                         const Record& record, Write written, Read read, Encode encode,
-                                         const EarlierNames& earlier = {}) {
+void rewriteFile(const std::filesystem::path& file, const std::filesystem::path& readFrom,
+                 std::uintmax_t largestFile, const Record& record, Write written, Read read, Encode encode,
+                 const EarlierNames& earlier = {}) {
     const std::filesystem::path& source = readFrom.empty() ? file : readFrom;
-    std::optional<JSON> json =
+    const std::optional<JSON> json =
         rewriteStored(storedJSON(source, largestFile), record, std::move(written), read, earlier);
-    if (json) {
-        std::string bytes = encode(*json);
-        json.reset();
-        return bytes;
-    }
+    if (json)
+        return format::writeFileAtomically(file,
+                                           [&](const format::ByteSink& write) { encode(*json, write); });
     std::error_code error;
-    if (source == file || std::filesystem::equivalent(source, file, error)) return std::nullopt;
-    return format::readWholeFile(source, largestFile);
+    if (source == file || std::filesystem::equivalent(source, file, error)) return;
+    format::writeFileAtomically(file, format::readWholeFile(source, largestFile));
 }
 
 // The same over the file's text, `present`.

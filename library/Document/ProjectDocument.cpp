@@ -306,15 +306,15 @@ void ProjectDocument::write(const std::filesystem::path& file, const EarlierName
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    const std::optional<std::string> bytes = rewrittenFile(
+    rewriteFile(
         file, readFrom, maxBytes, *this, [this] { return toJSON(); }, read,
-        [](const JSON& json) { return encodeWithin(json, maxBytes); }, earlierPaths);
-    if (!bytes) return;
-    // A file its reader refuses would lose the whole project.
-    if (bytes->size() > maxBytes)
-        throw std::length_error("it would be larger than the 256 MB a project holds; remove some of its "
-                                "rides, photos or activities");
-    format::writeFileAtomically(file, *bytes);
+        [](const JSON& json, const format::ByteSink& write) {
+            // A file its reader refuses would lose the whole project.
+            if (!encodeWithin(json, maxBytes, write))
+                throw std::length_error("it would be larger than the 256 MB a project holds; remove some of "
+                                        "its rides, photos or activities");
+        },
+        earlierPaths);
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

@@ -253,10 +253,9 @@ EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
 }
 
 void EngineAnalysis::write(const std::filesystem::path& file, const std::filesystem::path& readFrom) const {
-    if (const auto bytes = rewrittenFile(
-            file, readFrom, maxBytes, *this, [this] { return toJSON(); }, fromJSON,
-            [](const JSON& json) { return encodeCompact(json); }))
-        format::writeFileAtomically(file, *bytes);
+    rewriteFile(
+        file, readFrom, maxBytes, *this, [this] { return toJSON(); }, fromJSON,
+        [](const JSON& json, const format::ByteSink& write) { encodeCompact(json, write); });
 }
 
 EngineAnalysis EngineAnalysis::read(const std::filesystem::path& file) {

@@ -163,9 +163,14 @@ void simulateFullDisk(std::optional<FullDisk> fault) {
 }
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    writeFileAtomically(file, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void writeFileAtomically(const std::filesystem::path& file,
+                         const std::function<void(const ByteSink&)>& write) {
     removeLeftovers(file.parent_path());
     WorkingFile working(file);
-    working.write(bytes);
+    write([&working](std::string_view piece) { working.write(piece); });
     // Keep the permissions of the file being replaced; a new one is 0644.
     struct stat existing {};
     working.finish(::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);

@@ -26,6 +26,13 @@ struct SaveError : std::runtime_error {
 // folder are removed first (removeLeftovers). Throws SaveError.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Where a file's bytes are written, piece by piece.
+using ByteSink = std::function<void(std::string_view)>;
+// The same for the bytes `write` hands the sink it is given, in pieces: a
+// large file's are never held whole. What `write` throws leaves the old file.
+void writeFileAtomically(const std::filesystem::path& file,
+                         const std::function<void(const ByteSink&)>& write);
+
 // Moves a file to a name that must not exist yet; false with errno EEXIST when
 // it does. Never replaces a file, also on file systems without no-replace
 // renames (there a hard link and an unlink stand in).
