@@ -44,6 +44,36 @@ TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
         << "Latin-1 file name";
 }
 
+// A text written in pieces, as a large document is saved, is the text held
+// whole, in pieces of a few pages; one larger than the file may be is not
+// written at all.
+TEST(JSONCoding, ATextWrittenInPiecesIsTheTextHeldWhole) {
+    JSON large = JSON::array();
+    for (int i = 0; i < 20000; ++i)
+        large.push_back({{"at", i}, {"note", "a note of some length"}});
+    const std::size_t pretty = encodePretty(large).size();
+    const std::size_t compact = encodeCompact(large).size();
+    for (const std::size_t largestFile : {pretty, pretty - 1, compact, compact - 1}) {
+        SCOPED_TRACE(largestFile);
+        std::vector<std::string> pieces;
+        const bool written =
+            encodeWithin(large, largestFile, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        std::string text;
+        for (const std::string& piece : pieces)
+            text += piece;
+        EXPECT_EQ(written, largestFile >= compact);
+        EXPECT_EQ(text, written ? encodeWithin(large, largestFile) : "");
+        for (const std::string& piece : pieces)
+            EXPECT_LT(piece.size(), std::size_t(1) << 17);
+    }
+    std::string text;
+    encodeCompact(large, [&](std::string_view piece) { text += piece; });
+    EXPECT_EQ(text, encodeCompact(large));
+    const auto ignored = [](std::string_view) {};
+    EXPECT_THROW(encodeCompact(JSON::array({1.0, NAN}), ignored), JSONEncodeError);
+    EXPECT_THROW(encodeWithin(JSON({{"path", "/media/caf\xE9.jpg"}}), 1 << 20, ignored), JSONEncodeError);
+}
+
 // The bound is the text's encoded bytes and a fixed room around them: every
 // escaped character, at every place in and around an eight-byte word.
 TEST(JSONCoding, ATextsBoundCountsEachEscapeWhereverItFalls) {

@@ -173,3 +173,53 @@ TEST(KnownKeys, EachObjectKnowsOnlyTheKeysItWasAskedForWhateverOthersWereAsked) 
               JSON::parse(R"([{"id": 1, "b": 1, "c": 1}, {"id": 2, "c": 2}, {"id": 3, "c": 3},
                               {"id": 4, "b": 4, "c": 4}])"));
 }
+
+// Each entry of the stored file's lists is let go of as soon as it was read,
+// not once the whole file was, yet the keys put back are the ones the whole
+// file gives: of named entries, of entries found by all they hold, of lists
+// inside entries, and none of entries past the most read.
+TEST(KnownKeys, EntriesLetGoOfOnceReadKeepTheKeysTheWholeFileKeeps) {
+    const JSON whole = JSON::parse(R"({"title": "Ride", "riderNote": [{"id": "x", "size": 9}],
+        "entries": [{"id": "a", "size": 1}, {"id": "b", "size": 2, "colour": "blue"},
+                    {"at": 3, "note": "three"}, {"at": 4},
+                    {"id": "c", "size": 3, "parts": [{"at": 1, "note": "one"}, {"at": 2}]},
+                    {"id": "d", "size": 4, "colour": "red"}],
+        "marks": [5, 6]})");
+    bool letGoWhileRead = false;
+    const auto read = [&](const JSON& json) {
+        const JSONObjectReader reader(json, "");
+        reader.find("title");
+        const JSON& entries = *reader.find("entries");
+        readList(
+            entries, "entries",
+            [](const JSON& value, const std::string& path) {
+                const JSONObjectReader entry(value, path);
+                entry.find("id");
+                entry.find("at");
+                entry.find("size");
+                if (const JSON* parts = entry.find("parts"))
+                    readList(*parts, entry.pathOf("parts"), [](const JSON& part, const std::string& at) {
+                        return JSONObjectReader(part, at).find("at") != nullptr;
+                    });
+                return 0;
+            },
+            5);
+        letGoWhileRead = entries[0].is_null();
+        readList(*reader.find("marks"), "marks", readInteger);
+    };
+    const JSON written = JSON::parse(R"({"title": "Changed", "marks": [6],
+        "entries": [{"id": "b", "size": 5}, {"at": 3}, {"at": 4}, {"id": "a", "size": 1},
+                    {"id": "c", "size": 3, "parts": [{"at": 2}, {"at": 1}]}, {"id": "d", "size": 4}]})");
+    const JSON fromWhole = keepingUnknown(whole, written, read);
+    EXPECT_FALSE(letGoWhileRead);
+    EXPECT_EQ(fromWhole["entries"][0]["colour"], "blue");
+    EXPECT_EQ(fromWhole["entries"][4]["parts"][1]["note"], "one");
+
+    JSON stored = whole;
+    KnownKeys keys;
+    keys.emptyEntriesOnceRead(stored);
+    read(stored);
+    EXPECT_TRUE(letGoWhileRead) << "the first entry was held until the whole file was read";
+    ASSERT_TRUE(leaveOnlyUnknown(stored, keys));
+    EXPECT_EQ(keepingUnknown(stored, keys, written), fromWhole);
+}
