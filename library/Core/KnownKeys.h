@@ -105,8 +105,9 @@ std::optional<JSON> storedJSON(const std::filesystem::path& file, std::uintmax_t
 // record's JSON, `written()`, with the members `read` does not know kept.
 // What the editor does not know is written back however long (the file's
 // byte limit bounds it), while `read` cuts each known list to its most as it
-// did when the file was opened. The stored file is emptied of what the
-// editor knows before `written()` is made, so a large document is held about
+// did when the file was opened. Each entry of the stored file's lists is
+// emptied of what the editor knows once `read` read it (so `read` reads each
+// once), the rest before `written()` is made: a large document is held about
 // once, not twice.
 template <typename Record, typename Read, typename Write>
 std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& record, Write written, Read read,
@@ -134,7 +135,7 @@ std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& reco
 // write)` hands `write` piece by piece, as a large document's text is not to
 // be held beside its JSON. A record written somewhere new keeps what the
 // editor does not know of the file it was read from, as the new place has
-// none of it. `read` reads each entry of a list once (emptyEntriesOnceRead).
+// none of it.
 template <typename Record, typename Read, typename Write, typename Encode>
 void rewriteFile(const std::filesystem::path& file, const std::filesystem::path& readFrom,
                  std::uintmax_t largestFile, const Record& record, Write written, Read read, Encode encode,
