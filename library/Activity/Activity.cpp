@@ -172,8 +172,11 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
                                         const std::vector<Date>& laps, std::optional<std::string> device,
                                         std::optional<std::string> sport) {
     if (samples.empty()) return std::nullopt;
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const Sample& a, const Sample& b) { return a.date < b.date; });
+    const auto earlier = [](const Sample& a, const Sample& b) { return a.date < b.date; };
+    // Files record in time order: sorting rows already in order would only
+    // move every one of them through a buffer as large as the file's samples.
+    if (!std::is_sorted(samples.begin(), samples.end(), earlier))
+        std::stable_sort(samples.begin(), samples.end(), earlier);
 
     // The names come from the file and reach labels.
     Activity activity(cappedText(name, longestName), samples.front().date);
@@ -317,16 +320,19 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
             ++hi;
         smoothed[i] = altitudeOnLine(altitude, distance, lo, hi, distance[i]);
     }
-    // The nearest standing row before each row, and after it.
-    std::vector<std::optional<std::size_t>> standingBefore(n), standingAfter(n);
-    for (std::size_t i = 1; i < n; ++i)
-        standingBefore[i] = stands[i - 1] ? std::optional(i - 1) : standingBefore[i - 1];
-    for (std::size_t i = n; i-- > 1;)
-        standingAfter[i - 1] = stands[i] ? std::optional(i) : standingAfter[i];
-
     std::vector<double> grade(n, missing);
     const DistanceExtremes extremes(distance);
+    // The nearest standing row before each row, and after it, followed along
+    // with the rows rather than listed for every one.
+    std::optional<std::size_t> standingBefore;
+    std::size_t standingAfter = 0; // n when none
     for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && stands[i - 1]) standingBefore = i - 1;
+        if (standingAfter <= i) {
+            standingAfter = i + 1;
+            while (standingAfter < n && !stands[standingAfter])
+                ++standingAfter;
+        }
         if (!finite(distance[i]) || !finite(smoothed[i])) continue;
         // The run reaches back and ahead over rows with a distance no more than
         // 20 m from this row's, stopping at the first row that is not, and
@@ -341,8 +347,8 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
         // may have crossed a hill.
         if (j == i && i > 0 && steps(i - 1, i)) j = i - 1;
         if (k == i && i + 1 < n && steps(i, i + 1)) k = i + 1;
-        if (standingBefore[i]) j = std::max(j, *standingBefore[i] + 1);
-        if (standingAfter[i]) k = std::min(k, *standingAfter[i] - 1);
+        if (standingBefore) j = std::max(j, *standingBefore + 1);
+        if (standingAfter < n) k = std::min(k, standingAfter - 1);
         double run = distance[k] - distance[j];
         if (run > gradeMinRun && finite(smoothed[j]) && finite(smoothed[k]))
             grade[i] = std::clamp(100 * (smoothed[k] - smoothed[j]) / run, -gradeLimit, gradeLimit);

@@ -186,8 +186,10 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
     }
 }
 
-// Walks every chained file and hands each data message to `receive`.
-template <class Receive> void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
+// Walks every chained file and hands each data message to `receive`: decoded,
+// or only its global message number, to count the messages before reading them.
+template <bool decoded = true, class Receive>
+void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     const std::size_t end = bytes.size();
     std::size_t position = 0;
     bool readFile = false;
@@ -254,14 +256,18 @@ template <class Receive> void walk(std::span<const std::uint8_t> bytes, Receive&
                 local = recordHeader & 0x0F;
             }
             if (!definitions[local] || payloads[local] > left) break;
-            readInto(bytes, at, *definitions[local], message);
-            if (compressedTime) {
-                if (!message.timestamp && *compressedTime <= UINT32_MAX)
-                    message.timestamp = static_cast<std::uint32_t>(*compressedTime);
-            } else if (message.timestamp) {
-                lastTimestamp = *message.timestamp;
+            if constexpr (decoded) {
+                readInto(bytes, at, *definitions[local], message);
+                if (compressedTime) {
+                    if (!message.timestamp && *compressedTime <= UINT32_MAX)
+                        message.timestamp = static_cast<std::uint32_t>(*compressedTime);
+                } else if (message.timestamp) {
+                    lastTimestamp = *message.timestamp;
+                }
+                receive(static_cast<const Message&>(message));
+            } else {
+                receive(definitions[local]->global);
             }
-            receive(static_cast<const Message&>(message));
             at += payloads[local];
         }
 
@@ -453,6 +459,11 @@ void forEachMessage(std::span<const std::uint8_t> bytes, const std::function<voi
 
 std::optional<Activity> decode(std::span<const std::uint8_t> bytes, std::string name) {
     Collector collector;
+    // A large file holds tens of thousands of records: growing the samples
+    // one doubling at a time would copy them all over and over.
+    std::size_t records = 0;
+    walk<false>(bytes, [&](std::uint16_t global) { records += global == record; });
+    collector.samples.reserve(records);
     walk(bytes, collector);
     collector.dropStrays();
     std::optional<std::string> device = collector.device;
