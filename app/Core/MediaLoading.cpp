@@ -4,6 +4,8 @@
 #include "Core/ErrorText.h"
 #include "Core/Job.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace vexa::app {
@@ -36,6 +38,42 @@ Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::
 Loaded<std::shared_ptr<const Activity>> loadActivity(const std::filesystem::path& file) {
     return guarded<std::shared_ptr<const Activity>>(
         [&] { return std::make_shared<const Activity>(ActivityFile::load(file)); });
+}
+
+void loadActivities(QObject* owner, std::vector<std::filesystem::path> files, std::stop_token stop,
+                    std::function<void(std::optional<LoadedActivities>)> done) {
+    // A thousand files read one after another would take seconds a core: each
+    // reader takes the next file until none is left, and the last to end answers.
+    struct Reads {
+        std::vector<std::filesystem::path> files;
+        LoadedActivities loaded;
+        std::atomic<size_t> next = 0;
+        int running = 0; // main thread
+        bool stopped = false;
+        std::function<void(std::optional<LoadedActivities>)> done;
+    };
+    auto reads = std::make_shared<Reads>();
+    reads->loaded.resize(files.size());
+    reads->files = std::move(files);
+    reads->done = std::move(done);
+    const size_t readers =
+        std::clamp<size_t>(reads->files.size(), 1, size_t(taskPoolThreads(TaskPool::quick)));
+    reads->running = int(readers);
+    for (size_t r = 0; r < readers; ++r)
+        runTask(
+            owner, {.stop = stop},
+            [reads](std::stop_token stop) {
+                for (size_t k = reads->next++; k < reads->files.size(); k = reads->next++) {
+                    throwIfStopped(stop);
+                    reads->loaded[k] = loadActivity(reads->files[k]);
+                }
+            },
+            [reads](TaskOutcome<void> outcome) {
+                reads->stopped = reads->stopped || outcome.cancelled;
+                if (--reads->running > 0) return;
+                if (reads->stopped) return reads->done(std::nullopt);
+                reads->done(std::move(reads->loaded));
+            });
 }
 
 Loaded<std::shared_ptr<const Photo>> loadPhoto(const std::filesystem::path& file) {

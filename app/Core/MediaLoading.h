@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -33,6 +34,12 @@ Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::
                                              std::optional<std::filesystem::path> gpx, double gpxOffset,
                                              std::stop_token stop);
 Loaded<std::shared_ptr<const Activity>> loadActivity(const std::filesystem::path& file);
+// Reads every file as loadActivity does, side by side on the quick pool's
+// threads. `done` gets them in the files' order on the main thread while
+// `owner` lives, or nothing when `stop` was asked.
+using LoadedActivities = std::vector<Loaded<std::shared_ptr<const Activity>>>;
+void loadActivities(QObject* owner, std::vector<std::filesystem::path> files, std::stop_token stop,
+                    std::function<void(std::optional<LoadedActivities>)> done);
 Loaded<std::shared_ptr<const Photo>> loadPhoto(const std::filesystem::path& file);
 Loaded<std::optional<MusicBed>> loadSong(const std::filesystem::path& file, std::stop_token stop);
 

@@ -117,19 +117,12 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : restore->document.activities)
         files.push_back(entry.url());
-    using Activities = std::vector<Loaded<std::shared_ptr<const Activity>>>;
-    runTask(
-        this,
-        [files] {
-            Activities loaded;
-            for (const auto& file : files)
-                loaded.push_back(loadActivity(file));
-            return loaded;
-        },
-        [this, restore, files](TaskOutcome<Activities> outcome) {
+    loadActivities(
+        this, files, generationStop_.get_token(),
+        [this, restore, files](std::optional<LoadedActivities> read) {
             if (generation_ != restore->generation) return endRestore(restore);
             const OpenProject::OwnStep own(openProject_);
-            const Activities loaded = outcome.value.value_or(Activities(files.size()));
+            const LoadedActivities loaded = std::move(read).value_or(LoadedActivities(files.size()));
             const auto& entries = restore->document.activities;
             for (size_t k = 0; k < entries.size(); ++k) {
                 const auto position = static_cast<int64_t>(k);
