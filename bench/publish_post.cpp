@@ -37,7 +37,7 @@ int main() {
         samples.push_back(sample);
     }
     RideExtras extras;
-    extras.activity = Activity::build("ride", samples, {});
+    extras.activity = std::make_shared<const Activity>(*Activity::build("ride", samples, {}));
     DataLane lean, gForce;
     for (int i = 0; i < static_cast<int>(duration * 10); ++i) {
         lean.values.push_back(static_cast<float>(40 * std::sin(i / 50.0)));

@@ -171,7 +171,7 @@ RideItem::RideInputs RideItem::rideInputs() const {
 RideItem::DerivedRide RideItem::derive(const RideInputs& inputs) {
     RideExtras extras;
     if (inputs.activity) {
-        extras.activity = *inputs.activity;
+        extras.activity = inputs.activity;
         extras.activityOffset = inputs.activityOffset;
     }
     extras.motion = inputs.motion;

@@ -6,6 +6,7 @@
 #include "Lanes/DataLaneKind.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace vexa {
@@ -18,7 +19,9 @@ struct RideExtras {
     // Activity values are interpolated across gaps of at most this many seconds.
     static constexpr double activityMaxGap = 10;
 
-    std::optional<Activity> activity;
+    // Shared with whoever read it: a ride holding a copy of an hour's activity
+    // holds every row of it again.
+    std::shared_ptr<const Activity> activity;
     double activityOffset = 0; // seconds added to a ride time to get the activity's time
     std::map<DataLaneKind, DataLane> motion;
     std::optional<EngineAnalysis> engine;

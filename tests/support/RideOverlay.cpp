@@ -94,7 +94,7 @@ RideOverlay realRideOverlay(int width, int height, double clipStart, double dura
     lane.clipStart = clipStart;
     lane.color = Paint::color(config.riderColor(0));
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     addMotion(extras, *lane.series);
     extras.engine = engineFor(*lane.series);
     lane.extras = std::make_shared<const RideExtras>(std::move(extras));

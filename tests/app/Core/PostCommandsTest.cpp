@@ -260,7 +260,7 @@ TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
     }
     activity.channels[ActivityMetric::power] = power;
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     RideItem* linked = new RideItem(gpsRide("Linked", 100, 8, extras), &model);
     vexa::app::test::ModelSeed::setRides(model, {linked});
     linked->setClip({0, 30});

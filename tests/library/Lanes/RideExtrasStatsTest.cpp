@@ -16,7 +16,7 @@ RideExtras extrasWithPower(double offset = 0) {
         samples.push_back(sample);
     }
     RideExtras extras;
-    extras.activity = Activity::build("ride", samples, {});
+    extras.activity = std::make_shared<const Activity>(*Activity::build("ride", samples, {}));
     extras.activityOffset = offset;
     return extras;
 }

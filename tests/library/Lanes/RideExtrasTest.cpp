@@ -20,7 +20,7 @@ Activity activityWithPower(std::vector<double> power) {
 TEST(RideExtras, ActivityValuesAndThreeSecondPower) {
     const double nan = Activity::missing;
     RideExtras gaps;
-    gaps.activity = activityWithPower({nan, nan, nan});
+    gaps.activity = std::make_shared<const Activity>(activityWithPower({nan, nan, nan}));
     EXPECT_FALSE(gaps.has(ActivityMetric::power));
     EXPECT_FALSE(gaps.value(ActivityMetric::power, 1));
     EXPECT_FALSE(gaps.power3s(1));
@@ -32,7 +32,7 @@ TEST(RideExtras, ActivityValuesAndThreeSecondPower) {
     sparse.lon.assign(4, nan);
     sparse.channels[ActivityMetric::power] = {nan, 200, 300, nan};
     RideExtras extras;
-    extras.activity = sparse;
+    extras.activity = std::make_shared<const Activity>(sparse);
     extras.activityOffset = 5;
     EXPECT_TRUE(extras.has(ActivityMetric::power));
     EXPECT_EQ(extras.power3s(5), 250);

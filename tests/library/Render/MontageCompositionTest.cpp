@@ -363,7 +363,7 @@ TEST(MontageComposition, ClipsOfOneRideShareItsExtras) {
     activity.lon.assign(2, Activity::missing);
     activity.channels[ActivityMetric::heartRate] = {120, 150};
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     const auto withActivity = a->with(extras);
     OverlayConfig overlay;
     overlay.widgets = {WidgetKind::heartRate, WidgetKind::map};

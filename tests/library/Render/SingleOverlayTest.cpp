@@ -75,7 +75,7 @@ TEST(SingleOverlay, ShowsOnlyWidgetsTheRideHasDataFor) {
     activity.times = {0, 1, 2};
     activity.channels[ActivityMetric::power] = {std::nan(""), std::nan(""), std::nan("")};
     activity.channels[ActivityMetric::heartRate] = {120, 121, 122};
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     const auto withGPS = ride(30, 10, extras);
     const auto full = CompositionFactory::singleOverlay(*withGPS, TimeMap::linear(0, 30), 0, {0, 30}, 20,
                                                         overlay, {1920, 1080}, {});

@@ -69,7 +69,7 @@ TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
     config.ftp = 250;
     LaneOverlay lane = laneFor(northSeries(60), {});
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     lane.extras = std::make_shared<const RideExtras>(std::move(extras));
     const OverlayRenderer renderer(config, {lane});
     const auto power = renderer.tileText(renderer.lanes()[0], WidgetKind::power, 10);
@@ -115,7 +115,7 @@ TEST_F(OverlayRendererTexts, GradientFromTheActivityWhereItRecorded) {
     std::fill(grade.begin() + 25, grade.end(), -0.04); // flat road reads no minus
 
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     LaneOverlay linked = laneFor(northSeries(60), {});
     linked.extras = std::make_shared<const RideExtras>(std::move(extras));
     const OverlayRenderer renderer(OverlayConfig(), {linked, laneFor(northSeries(60), {})});

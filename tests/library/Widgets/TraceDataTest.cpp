@@ -45,7 +45,7 @@ RideExtras withActivity(ActivityMetric metric, double duration, double (*f)(doub
     activity.lon.assign(values.size(), Activity::missing);
     activity.channels[metric] = values;
     RideExtras extras;
-    extras.activity = activity;
+    extras.activity = std::make_shared<const Activity>(activity);
     return extras;
 }
 
