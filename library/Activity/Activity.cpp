@@ -41,20 +41,17 @@ double seconds(Date date, Date start) {
 // over a long standstill, where every row lies within the window.
 class DistanceExtremes {
   public:
-    explicit DistanceExtremes(const std::vector<double>& distance) {
+    // Only the inner nodes are kept: the leaves are the column itself, read
+    // through lo() and hi(), so a long activity's tree is half the size.
+    explicit DistanceExtremes(const std::vector<double>& distance) : distance_(distance) {
         const std::size_t n = distance.size();
         while (size_ < n)
             size_ *= 2;
-        // A row without a distance closes a window from either side.
-        lo_.assign(2 * size_, std::numeric_limits<double>::infinity());
-        hi_.assign(2 * size_, -std::numeric_limits<double>::infinity());
-        for (std::size_t i = 0; i < n; ++i) {
-            lo_[size_ + i] = finite(distance[i]) ? distance[i] : -std::numeric_limits<double>::infinity();
-            hi_[size_ + i] = finite(distance[i]) ? distance[i] : std::numeric_limits<double>::infinity();
-        }
+        lo_.resize(size_);
+        hi_.resize(size_);
         for (std::size_t node = size_ - 1; node > 0; --node) {
-            lo_[node] = std::min(lo_[2 * node], lo_[2 * node + 1]);
-            hi_[node] = std::max(hi_[2 * node], hi_[2 * node + 1]);
+            lo_[node] = std::min(lo(2 * node), lo(2 * node + 1));
+            hi_[node] = std::max(hi(2 * node), hi(2 * node + 1));
         }
     }
 
@@ -67,12 +64,12 @@ class DistanceExtremes {
         for (; l < r; l /= 2, r /= 2) {
             if (l & 1) lefts[leftCount++] = l++;
             if (r & 1)
-                if (lo_[--r] < limit)
-                    return descend(r, [&](std::size_t a, std::size_t b) { return lo_[b] < limit ? b : a; });
+                if (lo(--r) < limit)
+                    return descend(r, [&](std::size_t a, std::size_t b) { return lo(b) < limit ? b : a; });
         }
         while (leftCount > 0)
-            if (std::size_t node = lefts[--leftCount]; lo_[node] < limit)
-                return descend(node, [&](std::size_t a, std::size_t b) { return lo_[b] < limit ? b : a; });
+            if (std::size_t node = lefts[--leftCount]; lo(node) < limit)
+                return descend(node, [&](std::size_t a, std::size_t b) { return lo(b) < limit ? b : a; });
         return std::nullopt;
     }
 
@@ -84,18 +81,33 @@ class DistanceExtremes {
         std::size_t rightCount = 0;
         for (; l < r; l /= 2, r /= 2) {
             if (l & 1)
-                if (hi_[l++] > limit)
+                if (hi(l++) > limit)
                     return descend(l - 1,
-                                   [&](std::size_t a, std::size_t b) { return hi_[a] > limit ? a : b; });
+                                   [&](std::size_t a, std::size_t b) { return hi(a) > limit ? a : b; });
             if (r & 1) rights[rightCount++] = --r;
         }
         while (rightCount > 0)
-            if (std::size_t node = rights[--rightCount]; hi_[node] > limit)
-                return descend(node, [&](std::size_t a, std::size_t b) { return hi_[a] > limit ? a : b; });
+            if (std::size_t node = rights[--rightCount]; hi(node) > limit)
+                return descend(node, [&](std::size_t a, std::size_t b) { return hi(a) > limit ? a : b; });
         return std::nullopt;
     }
 
   private:
+    // A row without a distance closes a window from either side; the rows
+    // past the last close none.
+    double lo(std::size_t node) const {
+        if (node < size_) return lo_[node];
+        const std::size_t row = node - size_;
+        if (row >= distance_.size()) return std::numeric_limits<double>::infinity();
+        return finite(distance_[row]) ? distance_[row] : -std::numeric_limits<double>::infinity();
+    }
+    double hi(std::size_t node) const {
+        if (node < size_) return hi_[node];
+        const std::size_t row = node - size_;
+        if (row >= distance_.size()) return -std::numeric_limits<double>::infinity();
+        return finite(distance_[row]) ? distance_[row] : std::numeric_limits<double>::infinity();
+    }
+
     // Walks from a matching node down to the matching leaf `pick` prefers.
     template <class Pick> std::size_t descend(std::size_t node, Pick pick) const {
         while (node < size_)
@@ -103,6 +115,7 @@ class DistanceExtremes {
         return node - size_;
     }
 
+    const std::vector<double>& distance_;
     std::size_t size_ = 1;
     std::vector<double> lo_;
     std::vector<double> hi_;
