@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -167,6 +168,9 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
     message.strings.clear();
     message.byteArrays.clear();
     message.timestamp.reset();
+    // Field numbers seen among the values: a field defined twice is rare, and
+    // looking for it among the values at every field is most of a record's cost.
+    std::bitset<256> seen;
     const std::uint8_t* p = bytes.data() + offset;
     for (const FieldDef& field : def.fields) {
         const std::uint8_t type = field.baseType & 0x1F;
@@ -177,7 +181,11 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
             if (auto value = text(p, size)) put(message.strings, field.number, std::move(*value));
         } else if (unsigned width = baseTypes[type].width; size >= width) {
             if (auto value = number(loadRaw(p, width, def.bigEndian), type, width)) {
-                put(message.values, field.number, *value);
+                if (seen.test(field.number))
+                    put(message.values, field.number, *value);
+                else
+                    message.values.emplace_back(field.number, *value);
+                seen.set(field.number);
                 if (field.number == timestampField && (type == uint16 || type == uint32 || type == uint32z))
                     message.timestamp = static_cast<std::uint32_t>(*value);
             }
@@ -277,6 +285,17 @@ void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     }
 }
 
+// The fields of a record the reader takes, and each one's place among them;
+// every other field has the place after theirs, which nothing reads.
+constexpr std::array<std::uint8_t, 13> recordFields = {0, 1, 2, 3, 4, 5, 6, 7, 9, 13, 53, 73, 78};
+constexpr std::array<std::uint8_t, 256> recordSlots = [] {
+    std::array<std::uint8_t, 256> slots{};
+    slots.fill(recordFields.size());
+    for (std::uint8_t slot = 0; slot < recordFields.size(); ++slot)
+        slots[recordFields[slot]] = slot;
+    return slots;
+}();
+
 bool present(double value) {
     return std::isfinite(value);
 }
@@ -331,8 +350,14 @@ struct Collector {
     void addRecord(const Message& message) {
         if (!message.timestamp) return;
         Activity::Sample sample(date(*message.timestamp));
-        auto latitude = message.value(0);
-        auto longitude = message.value(1);
+        // One pass over the record's fields: a search for each would go
+        // through them a dozen times a record.
+        std::array<std::optional<double>, recordFields.size() + 1> found{};
+        for (const auto& [number, value] : message.values)
+            found[recordSlots[number]] = value;
+        auto field = [&](std::uint8_t number) { return found[recordSlots[number]]; };
+        auto latitude = field(0);
+        auto longitude = field(1);
         if (latitude && longitude) {
             sample.lat = *latitude * semicirclesToDegrees;
             sample.lon = *longitude * semicirclesToDegrees;
@@ -341,12 +366,12 @@ struct Collector {
             if (value) sample.setValue(metric, *value / scale + shift);
         };
         auto either = [&](std::uint8_t preferred, std::uint8_t fallback) {
-            auto value = message.value(preferred);
-            return value ? value : message.value(fallback);
+            auto value = field(preferred);
+            return value ? value : field(fallback);
         };
         set(ActivityMetric::altitude, either(78, 2), 5, -500);
         set(ActivityMetric::speed, either(73, 6), 1000);
-        set(ActivityMetric::distance, message.value(5), 100);
+        set(ActivityMetric::distance, field(5), 100);
         if (const auto* packed = message.byteArray(compressedSpeedDistanceField);
             packed && packed->size() >= 3) {
             // 12 bits of speed in cm/s, then 12 bits of distance in 1/16 m
@@ -361,14 +386,14 @@ struct Collector {
             if (!present(sample.value(ActivityMetric::distance)))
                 sample.setValue(ActivityMetric::distance, compressedDistance / 16.0);
         }
-        set(ActivityMetric::heartRate, message.value(3), 1);
-        if (auto cadence = message.value(4)) {
-            auto fraction = message.value(53);
+        set(ActivityMetric::heartRate, field(3), 1);
+        if (auto cadence = field(4)) {
+            auto fraction = field(53);
             sample.setValue(ActivityMetric::cadence, *cadence + (fraction ? *fraction / 128 : 0));
         }
-        set(ActivityMetric::power, message.value(7), 1);
-        set(ActivityMetric::grade, message.value(9), 100);
-        set(ActivityMetric::temperature, message.value(13), 1);
+        set(ActivityMetric::power, field(7), 1);
+        set(ActivityMetric::grade, field(9), 100);
+        set(ActivityMetric::temperature, field(13), 1);
 
         // Points of the same second come in runs; folding each run into one
         // sample as the builder would keeps memory in step with the rows.
