@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <thread>
 
 using namespace vexa;
@@ -390,6 +391,50 @@ TEST(ProjectDocument, ANewerOpenWinsAndImportsWaitForTheOpen) {
     target.importURLs({media.photoB}, false, [&] { imported = opened; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
     EXPECT_EQ(target.photos().size(), 2);
+}
+
+// The activity files are read side by side: however their reads end, the
+// loaded ones list in the document's order and the missing ones are named in
+// it, and a ride lined up with one shares that item's activity, not a copy.
+TEST(ProjectDocument, ActivitiesReadSideBySideKeepTheDocumentsOrder) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    // A large and a small file in turn, so later reads may end first; two are missing.
+    const std::vector<std::string> fixtures = {"fit/garmin-edge-500-activity.fit", "fit/Activity.fit"};
+    const std::set<size_t> missing = {3, 6};
+    ProjectDocument document;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < 9; ++i) {
+        const std::string name = "activity" + std::to_string(i) + ".fit";
+        if (!missing.contains(i)) {
+            std::filesystem::copy_file(vexa::test::fixture(fixtures[i % 2]), folder / name);
+            expected.push_back(name);
+        }
+        document.activities.push_back({(folder / name).string(), std::nullopt, std::nullopt});
+    }
+    ProjectDocument::RideEntry ride;
+    for (const QString& chapter : media.firstRide)
+        ride.paths.push_back(chapter.toStdString());
+    ride.activity = 8;
+    ride.alignment = ActivityAlignment();
+    ride.alignment->method = ActivityAlignment::Method::manual;
+    document.rides = {ride};
+
+    AppModel model;
+    ASSERT_TRUE(openToEnd(model, document));
+    vexa::app::test::drainTasks();
+    std::vector<std::string> listed;
+    for (const ActivityItem* activity : model.activities())
+        listed.push_back(activity->url().filename().string());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(
+        model.errorMessage(),
+        QStringLiteral("Couldn't open activity3.fit, activity6.fit. Is the SD card or drive connected?"));
+    const ActivityItem* last = model.activities().back();
+    const RideItem* linked = model.rides().front();
+    ASSERT_TRUE(linked->link());
+    EXPECT_EQ(linked->link()->activityID, last->id());
+    EXPECT_EQ(linked->ride()->extras().activity.get(), last->activity().get());
 }
 
 TEST(ProjectDocument, EmptyModelWritesDefaults) {
