@@ -195,12 +195,18 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
     Activity activity(cappedText(name, longestName), samples.front().date);
     if (device) activity.device = cappedText(*device, longestName);
     if (sport) activity.sport = cappedText(*sport, longestName);
+    // Only a channel some sample measured gets a column: the others would
+    // take a row each of a long file, only to be dropped.
+    std::array<bool, activityMetricCount> measured{};
+    for (const Sample& sample : samples)
+        for (std::size_t m = 0; m < activityMetricCount; ++m)
+            measured[m] = measured[m] || finite(sample.values[m]);
     std::array<std::vector<double>, activityMetricCount> columns;
     activity.times.reserve(samples.size());
     activity.lat.reserve(samples.size());
     activity.lon.reserve(samples.size());
-    for (auto& column : columns)
-        column.reserve(samples.size());
+    for (std::size_t m = 0; m < activityMetricCount; ++m)
+        if (measured[m]) columns[m].reserve(samples.size());
 
     for (const Sample& sample : samples) {
         double t = seconds(sample.date, activity.start);
@@ -210,14 +216,14 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
                 activity.lon.back() = sample.lon;
             }
             for (std::size_t m = 0; m < activityMetricCount; ++m)
-                if (finite(sample.values[m])) columns[m].back() = sample.values[m];
+                if (measured[m] && finite(sample.values[m])) columns[m].back() = sample.values[m];
             continue;
         }
         activity.times.push_back(t);
         activity.lat.push_back(sample.lat);
         activity.lon.push_back(sample.lon);
         for (std::size_t m = 0; m < activityMetricCount; ++m)
-            columns[m].push_back(sample.values[m]);
+            if (measured[m]) columns[m].push_back(sample.values[m]);
     }
     for (ActivityMetric metric : allActivityMetrics) {
         auto& column = columns[metricIndex(metric)];
