@@ -71,8 +71,11 @@ void loadActivities(QObject* owner, std::vector<std::filesystem::path> files, st
             [reads](TaskOutcome<void> outcome) {
                 reads->stopped = reads->stopped || outcome.cancelled;
                 if (--reads->running > 0) return;
-                if (reads->stopped) return reads->done(std::nullopt);
-                reads->done(std::move(reads->loaded));
+                // Taken out, so what it holds goes here, on the main thread,
+                // not with the last reader's work on its pool thread.
+                const auto done = std::move(reads->done);
+                if (reads->stopped) return done(std::nullopt);
+                done(std::move(reads->loaded));
             });
 }
 
