@@ -195,7 +195,8 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
 }
 
 // Walks every chained file and hands each data message to `receive`: decoded,
-// or only its global message number, to count the messages before reading them.
+// or only its definition and whether its header carries the time, to count
+// the messages before reading them.
 template <bool decoded = true, class Receive>
 void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     const std::size_t end = bytes.size();
@@ -274,7 +275,7 @@ void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
                 }
                 receive(static_cast<const Message&>(message));
             } else {
-                receive(definitions[local]->global);
+                receive(*definitions[local], compressedTime.has_value());
             }
             at += payloads[local];
         }
@@ -485,9 +486,17 @@ void forEachMessage(std::span<const std::uint8_t> bytes, const std::function<voi
 std::optional<Activity> decode(std::span<const std::uint8_t> bytes, std::string name) {
     Collector collector;
     // A large file holds tens of thousands of records: growing the samples
-    // one doubling at a time would copy them all over and over.
+    // one doubling at a time would copy them all over and over. Only a record
+    // that can carry a time can make a sample, so a file of empty records
+    // reserves nothing for them.
     std::size_t records = 0;
-    walk<false>(bytes, [&](std::uint16_t global) { records += global == record; });
+    walk<false>(bytes, [&](const MessageDef& def, bool timeInHeader) {
+        records +=
+            def.global == record &&
+            (timeInHeader || std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef& field) {
+                 return field.number == timestampField;
+             }));
+    });
     collector.samples.reserve(records);
     walk(bytes, collector);
     collector.dropStrays();
