@@ -497,7 +497,10 @@ std::optional<Activity> decode(std::span<const std::uint8_t> bytes, std::string 
                  return field.number == timestampField;
              }));
     });
-    collector.samples.reserve(records);
+    // Records with their values take more than 8 bytes each; a hostile file of
+    // bare one-byte headers, folded into few seconds, grows only as it is read,
+    // so the reservation stays within about eleven times the file's bytes.
+    collector.samples.reserve(std::min(records, bytes.size() / 8));
     walk(bytes, collector);
     collector.dropStrays();
     std::optional<std::string> device = collector.device;

@@ -1,6 +1,7 @@
 #include "Activity/FIT.h"
 
 #include "Core/VexaError.h"
+#include "bench/support/HeapCount.h"
 #include "support/FITEncoder.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
@@ -398,6 +399,24 @@ TEST(FITTest, CompressedTimestampsFollowTheLastFullOne) {
     std::vector<std::uint32_t> times;
     FIT::forEachMessage(fit.finish(), [&](const FIT::Message& m) { times.push_back(*m.timestamp); });
     EXPECT_EQ(times, (std::vector<std::uint32_t>{1000, 1027, 1000, 1004}));
+}
+
+// Records are counted before they are read so the samples are made once, yet
+// a file of bare one-byte headers in one second makes one sample: what is
+// made ahead is bounded by the file's bytes, not by its count of records.
+TEST(FITTest, SamplesMadeAheadAreBoundedByTheFilesBytes) {
+    FITEncoder fit;
+    fit.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}});
+    fit.define(1, 20, {});
+    fit.data(0, {std::uint64_t(1000), std::uint64_t(90)});
+    for (int i = 0; i < 2'000'000; ++i)
+        fit.compressed(1, 8, {});
+    const std::vector<std::uint8_t> bytes = fit.finish();
+    bench::restartHeapPeak();
+    const std::optional<Activity> activity = FIT::decode(bytes, "headers");
+    EXPECT_LT(bench::heapPeakBytes(), 16 * bytes.size());
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->times.size(), 1u);
 }
 
 TEST(FITTest, TimestampFieldNeedsAnUnsignedType) {
