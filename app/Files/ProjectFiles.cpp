@@ -126,27 +126,37 @@ void ProjectFiles::startSave() {
     // Written somewhere new, the project keeps what the editor does not know from the file it was read from.
     const std::filesystem::path readFrom =
         model_.projectURL() ? filePath(*model_.projectURL()) : std::filesystem::path();
-    Writer writer =
-        writer_ ? writer_
-                : [movedFrom, readFrom](const ProjectDocument& document, const std::filesystem::path& file) {
-                      document.write(file, movedFrom, readFrom);
-                  };
+    // What the file written turns out to be, told by the writer off the main thread.
+    auto written = std::make_shared<std::optional<ExactFile<ProjectDocument>>>();
+    Writer writer = writer_
+                        ? writer_
+                        : [movedFrom, readFrom, exact = exactFile_,
+                           written](const ProjectDocument& document, const std::filesystem::path& file) {
+                              if (const auto stamp = document.write(file, movedFrom, readFrom, exact.get()))
+                                  *written = ExactFile<ProjectDocument>{file, *stamp, nullptr};
+                          };
     runTask(
         this,
-        [snapshot = std::move(snapshot), target, writer = std::move(writer)] {
-            ProjectDocument document = snapshot.document(true);
-            writer(document, target.toStdString());
+        [snapshot = std::move(snapshot), target, writer = std::move(writer), written] {
+            auto document = std::make_shared<ProjectDocument>(snapshot.document(true));
+            writer(*document, target.toStdString());
             concurrency::returnFreedMemory();
-            return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));
+            if (!*written)
+                return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(*document)));
+            // The file holds the document as written, bookmarks and all.
+            (*written)->record = document;
+            return std::make_shared<const ProjectDocument>(withoutBookmarks(ProjectDocument(*document)));
         },
         [this, file, target, revision, generation = generation_, madeFolders,
-         movedFrom = std::move(movedFrom)](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
+         movedFrom = std::move(movedFrom),
+         written](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
             if (!outcome.value) {
                 removeMadeFolders(madeFolders);
                 return endSave(false, QStringLiteral("Couldn't save: ") + outcome.error);
             }
             // Another project opened meanwhile: the file is written, this one's state is its own.
             if (generation != generation_ || model_.isOpening()) return endSave(true);
+            setExactFile(std::move(*written));
             const auto& current = model_.projectURL();
             const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
                                    standardizedPath(*current) == standardizedPath(file);
@@ -167,6 +177,10 @@ void ProjectFiles::startSave() {
             model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
             endSave(true);
         });
+}
+
+void ProjectFiles::setExactFile(std::optional<ExactFile<ProjectDocument>> file) {
+    exactFile_ = file ? std::make_shared<const ExactFile<ProjectDocument>>(std::move(*file)) : nullptr;
 }
 
 void ProjectFiles::endSave(bool saved, const QString& error) {

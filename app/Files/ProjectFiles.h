@@ -38,6 +38,9 @@ class ProjectFiles : public QObject {
     // in their own, called off the main thread.
     using Writer = std::function<void(const ProjectDocument&, const std::filesystem::path&)>;
     void setWriter(Writer writer) { writer_ = std::move(writer); }
+    // The project's file as an open read it, when it held the document and
+    // nothing more: a save reads it again only once it has changed.
+    void setExactFile(std::optional<ExactFile<ProjectDocument>> file);
 
     // Saving
     // Whether a save wrote the project file, told on the main thread once it ended.
@@ -165,6 +168,8 @@ class ProjectFiles : public QObject {
     mutable std::optional<CopyAnswers> copyAnswers_;
     bool saving_ = false;
     Writer writer_;
+    // The project's file as last read or written whole, while it holds the document and nothing more.
+    std::shared_ptr<const ExactFile<ProjectDocument>> exactFile_;
     // Saves asked for, one after another: the first one writes.
     std::deque<SaveRequest> saves_;
     bool writing_ = false;

@@ -99,6 +99,7 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
                                   ? listCutOpenMessage(file.toStdString(), opened.cuts, opened.keptWhole,
                                                        opened.clipsLeftOut, opened.comparisonLeftOut)
                                   : QString();
+    ProjectFiles::of(model_).setExactFile(std::move(opened.exactFile));
     model_.open(std::move(opened.document), file, [self, generation, cutNotice, done = std::move(done)] {
         if (self && generation == self->openGeneration_) {
             self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit

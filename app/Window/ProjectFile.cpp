@@ -4,15 +4,18 @@
 #include "app/Core/SafeFiles.h"
 #include "platform/concurrency/FreedMemory.h"
 #include "platform/format/AtomicFile.h"
+#include "platform/format/FileStamp.h"
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace vexa::app {
 
-ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts) {
+ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts,
+                                std::optional<ExactFile<ProjectDocument>>* exact) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (error || !std::filesystem::exists(status))
@@ -22,10 +25,14 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cut
     if (error || size > maxProjectFileBytes)
         throw std::runtime_error("the file is too large to be a project.");
     try {
+        const std::optional<format::FileStamp> before = format::fileStamp(file);
         const JSON json = parseJSONFile(file, maxProjectFileBytes, mostProjectEntries).value;
         if (!ProjectDocument::holdsProject(json))
             throw std::runtime_error("it holds none of a project's settings.");
-        return ProjectDocument::fromJSON(json, cuts);
+        ProjectDocument document = ProjectDocument::fromJSON(json, cuts);
+        if (exact && before && format::fileStamp(file) == before && document.isWhole(json))
+            *exact = {file, *before, std::make_shared<const ProjectDocument>(document)};
+        return document;
     } catch (const JSONDecodeError& error) {
         if (error.problem().empty()) throw;
         if (error.path().empty()) throw std::runtime_error(error.problem() + ".");
@@ -59,7 +66,7 @@ class PastCut {
 
 OpenedProjectFile openProjectFile(const QString& file) {
     OpenedProjectFile opened;
-    opened.document = readProjectFile(file.toStdString(), &opened.cuts);
+    opened.document = readProjectFile(file.toStdString(), &opened.cuts, &opened.exactFile);
     // The file's parsed text is gone: a large one's memory is the system's again.
     concurrency::returnFreedMemory();
     if (opened.cuts.empty()) return opened;

@@ -17,7 +17,10 @@ inline constexpr std::uintmax_t maxProjectFileBytes = ProjectDocument::maxBytes;
 // maxProjectFileBytes is read, so a device, a pipe or a folder fails at once.
 // Throws std::exception whose text says why. Given `cuts`, a list longer than
 // its most is read to its most and noted there (ProjectDocument::decode).
-ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts = nullptr);
+// Given `exact`, it is set when the file holds the document and nothing more,
+// unchanged while it was read.
+ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts = nullptr,
+                                std::optional<ExactFile<ProjectDocument>>* exact = nullptr);
 
 // A project file read for opening. A list read to its most would be saved cut,
 // so the file as it was is kept beside it first ("Trip.json.whole", unless a
@@ -32,6 +35,9 @@ struct OpenedProjectFile {
     std::size_t clipsLeftOut = 0;
     bool comparisonLeftOut = false;
     QString notKeptWhy; // why no copy could be kept: the project is then not opened
+    // The file as read, when it holds the document and nothing more: a save
+    // need not read it again while it stands so.
+    std::optional<ExactFile<ProjectDocument>> exactFile;
 };
 OpenedProjectFile openProjectFile(const QString& file);
 

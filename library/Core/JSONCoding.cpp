@@ -788,13 +788,58 @@ class PiecesOutput : public nlohmann::detail::output_adapter_protocol<char> {
     std::string piece_;
 };
 
-// The text, pretty or without white space, through `output`; checks as encode does.
-void serialize(const JSON& value, bool pretty, nlohmann::detail::output_adapter_t<char> output) {
+// The text, pretty or without white space, through `output`, as at the
+// depth of `indent` spaces; checks as encode does.
+void serialize(const JSON& value, bool pretty, nlohmann::detail::output_adapter_t<char> output,
+               unsigned indent = 0) {
     try {
-        nlohmann::detail::serializer<JSON>(std::move(output), ' ').dump(value, pretty, false, pretty ? 2 : 0);
+        nlohmann::detail::serializer<JSON>(std::move(output), ' ')
+            .dump(value, pretty, false, pretty ? 2 : 0, indent);
     } catch (const nlohmann::json::type_error& error) {
         throw JSONEncodeError(error.what());
     }
+}
+
+// serialize()'s text of `value.whole()`, laid out as nlohmann lays out an object
+// and a list, with each entry made, checked and written in turn.
+void serializeListed(const ListedJSON& value, bool pretty,
+                     const nlohmann::detail::output_adapter_t<char>& output) {
+    const auto text = [&](std::string_view piece) { output->write_characters(piece.data(), piece.size()); };
+    const auto checked = [&](const JSON& entry, unsigned indent) {
+        checkFinite(entry);
+        serialize(entry, pretty, output, indent);
+    };
+    const auto list = [&](const ListedJSON::List& list) {
+        if (list.count == 0) return text("[]");
+        text(pretty ? "[\n" : "[");
+        for (std::size_t index = 0; index < list.count; ++index) {
+            if (index > 0) text(pretty ? ",\n" : ",");
+            if (pretty) text("    ");
+            checked(list.entry(index), 4);
+        }
+        text(pretty ? "\n  ]" : "]");
+    };
+    if (value.lists.empty()) return checked(value.rest, 0);
+    text(pretty ? "{\n" : "{");
+    // Members in the order the whole object keeps them: by key.
+    auto rest = value.rest.items().begin();
+    const auto restEnd = value.rest.items().end();
+    auto listed = value.lists.begin();
+    for (bool first = true; rest != restEnd || listed != value.lists.end(); first = false) {
+        if (!first) text(pretty ? ",\n" : ",");
+        if (pretty) text("  ");
+        const bool fromRest = listed == value.lists.end() || (rest != restEnd && rest.key() < listed->first);
+        serialize(JSON(fromRest ? rest.key() : listed->first), pretty, output);
+        text(pretty ? ": " : ":");
+        if (fromRest) {
+            checked(rest.value(), 2);
+            ++rest;
+        } else {
+            list(listed->second);
+            ++listed;
+        }
+    }
+    text(pretty ? "\n}" : "}");
 }
 
 std::size_t encodedSize(const JSON& value, bool pretty) {
@@ -825,6 +870,43 @@ bool encodeWithin(const JSON& value, std::size_t largestFile, const TextSink& wr
     const bool pretty = encodedPrettySize(value) <= largestFile;
     if (!pretty && encodedSize(value, false) > largestFile) return false;
     encodeThrough(value, pretty, write);
+    return true;
+}
+
+JSON ListedJSON::whole() const {
+    JSON json = rest;
+    for (const auto& [key, list] : lists) {
+        JSON& array = json[key] = JSON::array();
+        for (std::size_t index = 0; index < list.count; ++index)
+            array.push_back(list.entry(index));
+    }
+    return json;
+}
+
+bool ListedJSON::equals(const JSON& json) const {
+    if (!json.is_object() || json.size() != rest.size() + lists.size()) return false;
+    for (const auto& [key, list] : lists) {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_array() || found->size() != list.count) return false;
+        for (std::size_t index = 0; index < list.count; ++index)
+            if (list.entry(index) != (*found)[index]) return false;
+    }
+    for (const auto& [key, value] : rest.items())
+        if (const auto found = json.find(key); found == json.end() || *found != value) return false;
+    return true;
+}
+
+bool encodeWithin(const ListedJSON& value, std::size_t largestFile, const TextSink& write) {
+    const auto size = [&](bool pretty) {
+        const auto counted = std::make_shared<CountedOutput>();
+        serializeListed(value, pretty, counted);
+        return counted->bytes;
+    };
+    const bool pretty = size(true) <= largestFile;
+    if (!pretty && size(false) > largestFile) return false;
+    const auto pieces = std::make_shared<PiecesOutput>(write);
+    serializeListed(value, pretty, pieces);
+    pieces->flush();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -280,5 +281,36 @@ void encodeCompact(const JSON& value, const TextSink& write);
 // encodeWithin's text, through `write`; false, with nothing written, when
 // even the text without white space is larger than `largestFile`.
 bool encodeWithin(const JSON& value, std::size_t largestFile, const TextSink& write);
+
+// A JSON object whose long lists are made an entry at a time as it is
+// written: a large document's text is written without its whole JSON held,
+// which would take several times the text.
+struct ListedJSON {
+    struct List {
+        std::size_t count = 0;
+        std::function<JSON(std::size_t)> entry;
+    };
+    // The other members; none of them named as a list is.
+    JSON rest = JSON::object();
+    std::map<std::string, List, std::less<>> lists;
+
+    ListedJSON() = default;
+    // An object with nothing left to make.
+    ListedJSON(JSON whole) : rest(std::move(whole)) {}
+
+    // The object with its lists made.
+    JSON whole() const;
+    // Whether whole() is `json`, made an entry at a time.
+    bool equals(const JSON& json) const;
+};
+
+// A list of every element of `list`, which outlives it, each written by `write` when asked.
+template <typename T, typename Write> ListedJSON::List listLater(const std::vector<T>& list, Write write) {
+    return {list.size(), [&list, write](std::size_t index) { return JSON(write(list[index])); }};
+}
+
+// encodeWithin's text of `value.whole()`, through `write`, each list entry made
+// only as it is counted or written.
+bool encodeWithin(const ListedJSON& value, std::size_t largestFile, const TextSink& write);
 
 } // namespace vexa

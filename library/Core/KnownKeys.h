@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,6 +100,14 @@ bool leaveOnlyUnknown(JSON& stored, const KnownKeys& keys);
 // file, or none that parses, to keep anything from.
 std::optional<JSON> storedJSON(const std::filesystem::path& file, std::uintmax_t largestFile);
 
+// A written record as one JSON.
+inline JSON wholeJSON(JSON json) {
+    return json;
+}
+inline JSON wholeJSON(const ListedJSON& listed) {
+    return listed.whole();
+}
+
 // What a record's file is to hold when the record is written over `stored`,
 // the file as parsed whole (none for no file): nothing when it reads as an
 // equal record, however laid out (the file is left as it is); else the
@@ -109,24 +118,46 @@ std::optional<JSON> storedJSON(const std::filesystem::path& file, std::uintmax_t
 // emptied of what the editor knows once `read` read it (so `read` reads each
 // once), the rest before `written()` is made: a large document is held about
 // once, not twice.
+//
+// `written()` gives the record's JSON, or a ListedJSON whose lists are made as
+// it is written when nothing unknown is to be put back into them. Given
+// `unknown`, it is set when `stored` holds members the editor does not know:
+// put back into what is returned, or left in the file.
 template <typename Record, typename Read, typename Write>
-std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& record, Write written, Read read,
-                                  const EarlierNames& earlier = {}) {
+auto rewriteStored(std::optional<JSON> stored, const Record& record, Write written, Read read,
+                   const EarlierNames& earlier = {}, bool* unknown = nullptr)
+    -> std::optional<decltype(written())> {
+    using Written = decltype(written());
     if (!stored) return written();
     std::optional<KnownKeys> keys(std::in_place);
     keys->emptyEntriesOnceRead(*stored);
+    bool same = false;
     try {
-        if (read(std::as_const(*stored)) == record) return std::nullopt;
+        same = read(std::as_const(*stored)) == record;
     } catch (const std::exception&) {
         return written();
     }
-    if (!leaveOnlyUnknown(*stored, *keys)) {
+    if (same && !unknown) return std::nullopt;
+    const bool holdsUnknown = leaveOnlyUnknown(*stored, *keys);
+    if (unknown) *unknown = holdsUnknown;
+    if (same) return std::nullopt;
+    if (!holdsUnknown) {
         keys.reset();
         stored.reset();
         return written();
     }
-    return keepingUnknown(*stored, *keys, written(), earlier);
+    return Written(keepingUnknown(*stored, *keys, wholeJSON(written()), earlier));
 }
+
+// A record's file as the editor last read or wrote it whole, when it read as
+// `record` and held nothing the editor does not know. While the file stands
+// as stamped, a write over it has nothing of it to keep, and need not read it
+// again: for a large document, a whole tree beside the document.
+template <typename Record> struct ExactFile {
+    std::filesystem::path path;
+    format::FileStamp stamp;
+    std::shared_ptr<const Record> record;
+};
 
 // Writes `record` to `file` atomically, read from `readFrom` (empty: from
 // `file` itself): not at all when `file` is left as it is; `readFrom`'s bytes
@@ -136,19 +167,41 @@ std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& reco
 // be held beside its JSON. A record written somewhere new keeps what the
 // editor does not know of the file it was read from, as the new place has
 // none of it.
+//
+// Given `exact`, `readFrom` as the editor last knew it, it is read only when it
+// no longer stands so. What `file` then stands as, when it reads as `record`
+// and holds nothing the editor does not know; none when it holds more, or is
+// not known not to.
 template <typename Record, typename Read, typename Write, typename Encode>
-void rewriteFile(const std::filesystem::path& file, const std::filesystem::path& readFrom,
-                 std::uintmax_t largestFile, const Record& record, Write written, Read read, Encode encode,
-                 const EarlierNames& earlier = {}) {
+std::optional<format::FileStamp>
+rewriteFile(const std::filesystem::path& file, const std::filesystem::path& readFrom,
+            std::uintmax_t largestFile, const Record& record, Write written, Read read, Encode encode,
+            const EarlierNames& earlier = {}, const ExactFile<Record>* exact = nullptr) {
     const std::filesystem::path& source = readFrom.empty() ? file : readFrom;
-    const std::optional<JSON> json =
-        rewriteStored(storedJSON(source, largestFile), record, std::move(written), read, earlier);
-    if (json)
-        return format::writeFileAtomically(file,
-                                           [&](const format::ByteSink& write) { encode(*json, write); });
+    const std::optional<format::FileStamp> before = format::fileStamp(source);
+    const bool known = exact && exact->record && exact->path == source && before == exact->stamp;
+    bool unknown = false;
+    std::optional<decltype(written())> json;
+    if (!known)
+        json = rewriteStored(storedJSON(source, largestFile), record, std::move(written), read, earlier,
+                             &unknown);
+    else if (!(*exact->record == record))
+        json = written();
+    if (json) {
+        const format::FileStamp stamp =
+            format::writeFileAtomically(file, [&](const format::ByteSink& write) { encode(*json, write); });
+        return unknown ? std::nullopt : std::optional(stamp);
+    }
+    // Left as it is: the record, and nothing more, while it stands as it was read.
+    const auto unchanged = [&] {
+        return known || (!unknown && before && format::fileStamp(source) == before);
+    };
     std::error_code error;
-    if (source == file || std::filesystem::equivalent(source, file, error)) return;
-    format::writeFileAtomically(file, format::readWholeFile(source, largestFile));
+    if (source == file || std::filesystem::equivalent(source, file, error))
+        return unchanged() ? before : std::nullopt;
+    const format::FileStamp copied =
+        format::writeFileAtomically(file, format::readWholeFile(source, largestFile));
+    return unchanged() ? std::optional(copied) : std::nullopt;
 }
 
 // The same over the file's text, `present`.

@@ -219,23 +219,25 @@ std::string ProjectDocument::encoded() const {
 }
 
 JSON ProjectDocument::toJSON() const {
-    JSON json = {{"version", version},
-                 {"rides", writeList(rides, rideJSON)},
-                 {"photos", writeList(photos, photoJSON)},
-                 {"activities", writeList(activities, activityJSON)},
-                 {"timeline", writeList(timeline, clipJSON)},
-                 {"overlay", overlay.toJSON()},
-                 {"presetID", presetID},
-                 {"crossfade", crossfade},
-                 {"transition", transition.toJSON()},
-                 {"metrics", rawValue(metrics)}};
+    return listedJSON().whole();
+}
+
+ListedJSON ProjectDocument::listedJSON() const {
+    ListedJSON listed;
+    listed.lists = {{"rides", listLater(rides, rideJSON)},
+                    {"photos", listLater(photos, photoJSON)},
+                    {"activities", listLater(activities, activityJSON)},
+                    {"timeline", listLater(timeline, clipJSON)}};
+    JSON& json = listed.rest;
+    json = {{"version", version},     {"overlay", overlay.toJSON()},       {"presetID", presetID},
+            {"crossfade", crossfade}, {"transition", transition.toJSON()}, {"metrics", rawValue(metrics)}};
     putOptional(json, "compare", compare, compareJSON);
     putOptional(json, "startFade", startFade);
     putOptional(json, "endFade", endFade);
     putOptional(json, "music", music, musicJSON);
     putOptional(json, "look", look, writeRecord);
     putOptional(json, "bike", bike, writeRecord);
-    return json;
+    return listed;
 }
 
 ProjectDocument ProjectDocument::decode(std::string_view bytes, ListCuts* cuts) {
@@ -299,22 +301,24 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
     return copy;
 }
 
-void ProjectDocument::write(const std::filesystem::path& file, const EarlierNames& earlierPaths,
-                            const std::filesystem::path& readFrom) const {
+std::optional<format::FileStamp> ProjectDocument::write(const std::filesystem::path& file,
+                                                        const EarlierNames& earlierPaths,
+                                                        const std::filesystem::path& readFrom,
+                                                        const ExactFile<ProjectDocument>* exact) const {
     // Read as the editor opens it: a list read to its most is the document unchanged.
     const auto read = [](const JSON& json) {
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    rewriteFile(
-        file, readFrom, maxBytes, *this, [this] { return toJSON(); }, read,
-        [](const JSON& json, const format::ByteSink& write) {
+    return rewriteFile(
+        file, readFrom, maxBytes, *this, [this] { return listedJSON(); }, read,
+        [](const ListedJSON& json, const format::ByteSink& write) {
             // A file its reader refuses would lose the whole project.
             if (!encodeWithin(json, maxBytes, write))
                 throw std::length_error("it would be larger than the 256 MB a project holds; remove some of "
                                         "its rides, photos or activities");
         },
-        earlierPaths);
+        earlierPaths, exact);
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

@@ -138,6 +138,8 @@ struct ProjectDocument {
     std::string encoded() const;
     // The record as JSON, unchecked: non-finite numbers and text as held.
     JSON toJSON() const;
+    // The same, its lists made an entry at a time as it is written.
+    ListedJSON listedJSON() const;
     // Throws JSONDecodeError naming the path of keys to the offending value.
     // Given `cuts`, a list longer than its most is read to its most and noted
     // there; without it, that list is refused.
@@ -166,9 +168,16 @@ struct ProjectDocument {
     // `readFrom`, when given, is the file the document was read from: written
     // somewhere new (Save As, a loose file into its folder), it keeps the keys
     // of that file, not of the one at `file`, and a document unchanged takes
-    // its bytes as they are.
-    void write(const std::filesystem::path& file, const EarlierNames& earlierPaths = {},
-               const std::filesystem::path& readFrom = {}) const;
+    // its bytes as they are. Given `exact`, the file read from as last known,
+    // it is read again only when it has changed since. What `file` now is,
+    // when it holds this document and nothing more.
+    std::optional<format::FileStamp> write(const std::filesystem::path& file,
+                                           const EarlierNames& earlierPaths = {},
+                                           const std::filesystem::path& readFrom = {},
+                                           const ExactFile<ProjectDocument>* exact = nullptr) const;
+    // Whether `json`, read, is this document and holds nothing more: written
+    // back, it would hold exactly what it held.
+    bool isWhole(const JSON& json) const { return listedJSON().equals(json); }
     static ProjectDocument read(const std::filesystem::path& file);
 
     bool operator==(const ProjectDocument&) const = default;

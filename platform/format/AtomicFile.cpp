@@ -85,12 +85,16 @@ class WorkingFile {
             written_ += static_cast<size_t>(n);
         }
     }
-    // Gives it `mode` and puts it on the disk, every step checked.
-    void finish(mode_t mode) {
+    // Gives it `mode` and puts it on the disk, every step checked; the file
+    // as written, which a rename leaves as it is.
+    FileStamp finish(mode_t mode) {
+        struct stat written {};
         if (::fchmod(descriptor_, mode) != 0 || failsAt(fault_, FullDisk::At::sync) ||
-            ::fsync(descriptor_) != 0 || failsAt(fault_, FullDisk::At::flush))
+            ::fsync(descriptor_) != 0 || failsAt(fault_, FullDisk::At::flush) ||
+            ::fstat(descriptor_, &written) != 0)
             failWriting(file_, errno);
         if (::close(std::exchange(descriptor_, -1)) != 0) failWriting(file_, errno);
+        return fileStamp(written);
     }
     // Renames it over `file`.
     void replace() {
@@ -162,20 +166,22 @@ void simulateFullDisk(std::optional<FullDisk> fault) {
     fullDisk = fault;
 }
 
-void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    writeFileAtomically(file, [bytes](const ByteSink& write) { write(bytes); });
+FileStamp writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    return writeFileAtomically(file, [bytes](const ByteSink& write) { write(bytes); });
 }
 
-void writeFileAtomically(const std::filesystem::path& file,
-                         const std::function<void(const ByteSink&)>& write) {
+FileStamp writeFileAtomically(const std::filesystem::path& file,
+                              const std::function<void(const ByteSink&)>& write) {
     removeLeftovers(file.parent_path());
     WorkingFile working(file);
     write([&working](std::string_view piece) { working.write(piece); });
     // Keep the permissions of the file being replaced; a new one is 0644.
     struct stat existing {};
-    working.finish(::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+    const FileStamp written =
+        working.finish(::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
     working.replace();
     syncFolder(file.parent_path());
+    return written;
 }
 
 bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/format/FileStamp.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -23,15 +25,16 @@ struct SaveError : std::runtime_error {
 // checks every write, the close and the sync, and only then renames it over
 // `file`, keeping the permissions of a file it replaces. A failed write leaves
 // the old file as it was. Temporaries that an earlier process left in the
-// folder are removed first (removeLeftovers). Throws SaveError.
-void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// folder are removed first (removeLeftovers). Throws SaveError. The file as
+// written.
+FileStamp writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Where a file's bytes are written, piece by piece.
 using ByteSink = std::function<void(std::string_view)>;
 // The same for the bytes `write` hands the sink it is given, in pieces: a
 // large file's are never held whole. What `write` throws leaves the old file.
-void writeFileAtomically(const std::filesystem::path& file,
-                         const std::function<void(const ByteSink&)>& write);
+FileStamp writeFileAtomically(const std::filesystem::path& file,
+                              const std::function<void(const ByteSink&)>& write);
 
 // Moves a file to a name that must not exist yet; false with errno EEXIST when
 // it does. Never replaces a file, also on file systems without no-replace

@@ -586,6 +586,31 @@ TEST_F(ProjectFilesFixture, ASaveWritesOffTheMainThreadAndAnEditWhileItWritesSta
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isEdited(); }, 5000));
 }
 
+// A save writes over the file as it last left it without reading it again;
+// a file the rider changed since, replaced or written into, is read, and
+// keeps what they put in it.
+TEST_F(ProjectFilesFixture, WhatTheRiderPutsInTheFileAfterASaveIsKeptByTheNext) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 2);
+    const QString file = path(QStringLiteral("Projects/Alps/Alps.json"));
+    PhotoItem* photo = model.photos().front();
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written into" : "replaced");
+        QFile::remove(file);
+        ASSERT_TRUE(vexa::app::test::saveAndWait(files, file));
+        JSON stored = JSON::parse(read(file).toStdString());
+        stored["riderNote"] = "theirs";
+        if (inPlace)
+            std::ofstream(file.toStdString(), std::ios::trunc) << stored.dump(2);
+        else
+            format::writeFileAtomically(file.toStdString(), stored.dump(2));
+        photo->setDuration(photo->duration() + 1);
+        ASSERT_TRUE(vexa::app::test::saveAndWait(files, file));
+        const JSON saved = JSON::parse(read(file).toStdString());
+        EXPECT_EQ(saved.value("riderNote", JSON()), "theirs");
+        EXPECT_EQ(saved["photos"][0]["duration"], photo->duration());
+    }
+}
+
 // The question before a copy is about the project it was asked in: a look at
 // the files that ends once another project opened asks nothing.
 TEST_F(ProjectFilesFixture, TheCopyQuestionOfAProjectNoLongerOpenIsNotAsked) {

@@ -107,6 +107,39 @@ TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), theirs);
 }
 
+// Only a file that holds the document and nothing more is known as it
+// stands, for a save not to read it again; however it is laid out.
+TEST(ProjectFile, AFileIsKnownAsItStandsOnlyWhenItHoldsNothingMoreThanTheDocument) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Trip.json"));
+    vexa::ProjectDocument document;
+    vexa::ProjectDocument::RideEntry ride;
+    ride.paths = {"/media/GX010001.MP4"};
+    document.rides.assign(3, ride);
+    const vexa::JSON json = document.toJSON();
+    vexa::JSON unknownAtTop = json;
+    unknownAtTop["riderNote"] = "theirs";
+    vexa::JSON unknownInARide = json;
+    unknownInARide["rides"][1]["riderNote"] = "theirs";
+    const std::pair<std::string, bool> cases[] = {
+        {document.encoded(), true},
+        {vexa::encodeCompact(json), true},
+        {unknownAtTop.dump(), false},
+        {unknownInARide.dump(), false},
+    };
+    for (const auto& [text, known] : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream(file.toStdString(), std::ios::trunc) << text;
+        const vexa::app::OpenedProjectFile opened = openProjectFile(file);
+        EXPECT_EQ(opened.document, document);
+        ASSERT_EQ(opened.exactFile.has_value(), known);
+        if (!known) continue;
+        EXPECT_EQ(opened.exactFile->path, file.toStdString());
+        EXPECT_EQ(opened.exactFile->stamp, vexa::format::fileStamp(file.toStdString()));
+        EXPECT_EQ(*opened.exactFile->record, document);
+    }
+}
+
 TEST(ProjectFile, EachListCutIsNotedWithTheClipsAndComparisonOfTheOthers) {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("Trip.json"));

@@ -74,6 +74,40 @@ TEST(JSONCoding, ATextWrittenInPiecesIsTheTextHeldWhole) {
     EXPECT_THROW(encodeWithin(JSON({{"path", "/media/caf\xE9.jpg"}}), 1 << 20, ignored), JSONEncodeError);
 }
 
+// A document whose lists are made as they are written is the text of the
+// document made whole, pretty or without white space, its lists anywhere
+// among its members, empty or not; and refused as it would be.
+TEST(JSONCoding, ADocumentWrittenAnEntryAtATimeIsTheWholeDocumentsText) {
+    const auto numbers = [](std::size_t count) {
+        return ListedJSON::List{count, [](std::size_t i) { return JSON{{"at", i}, {"note", "a \"note\""}}; }};
+    };
+    std::vector<ListedJSON> documents(5);
+    documents[0].lists = {{"only", numbers(3)}};
+    documents[1].rest = {{"b", 1}, {"d", JSON::array({1, 2})}, {"f", {{"x", "y"}}}};
+    documents[1].lists = {{"a", numbers(2)}, {"c", numbers(0)}, {"e", numbers(1)}, {"g\n", numbers(4)}};
+    documents[2].rest = {{"z", JSON::object()}};
+    documents[2].lists = {{"a", numbers(0)}};
+    documents[3].rest = {{"kept", "whole"}};
+    documents[4].lists = {{"many", numbers(5000)}};
+    for (const ListedJSON& document : documents) {
+        const JSON whole = document.whole();
+        SCOPED_TRACE(encodeCompact(whole).substr(0, 200));
+        const std::size_t pretty = encodePretty(whole).size();
+        const std::size_t compact = encodeCompact(whole).size();
+        for (const std::size_t largestFile : {pretty, pretty - 1, compact, compact - 1}) {
+            std::string text;
+            const bool written =
+                encodeWithin(document, largestFile, [&](std::string_view piece) { text += piece; });
+            EXPECT_EQ(written, largestFile >= compact);
+            EXPECT_EQ(text, written ? encodeWithin(whole, largestFile) : "");
+        }
+    }
+    const auto ignored = [](std::string_view) {};
+    ListedJSON refused;
+    refused.lists = {{"list", {2, [](std::size_t i) { return JSON(i == 1 ? NAN : 1.0); }}}};
+    EXPECT_THROW(encodeWithin(refused, 1 << 20, ignored), JSONEncodeError);
+}
+
 // The bound is the text's encoded bytes and a fixed room around them: every
 // escaped character, at every place in and around an eight-byte word.
 TEST(JSONCoding, ATextsBoundCountsEachEscapeWhereverItFalls) {

@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/OtherLayout.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -85,7 +86,10 @@ std::vector<Kind> kinds() {
              ProjectDocument document = ProjectDocument::read(file);
              if (edit == Edit::value) document.rides[0].gpxOffset = 4;
              if (edit == Edit::unnamed) document.timeline[0].end = 10;
-             if (edit != Edit::rename) return document.write(file);
+             if (edit != Edit::rename) {
+                 document.write(file);
+                 return;
+             }
              // Copied into the project's folder, one under another name.
              const std::map<std::string, std::string> copies = {
                  {"/rides/GX010001.MP4", "/project/media/GX010001 2.MP4"},
@@ -298,4 +302,73 @@ TEST(StoredKindsKeys, AProjectWrittenOverItsFileHoldsItsJSONAboutOnce) {
     const JSON saved = JSON::parse(format::readWholeFile(file, 1 << 30));
     EXPECT_EQ(saved["photos"][7]["riderNote"], riderNote);
     EXPECT_EQ(saved["photos"][7]["duration"], 6);
+
+    // Where nothing unknown is to be kept, the lists are written an entry at
+    // a time: the document's JSON is never held whole.
+    before = bench::restartHeapPeak();
+    document.write(folder / "new.json");
+    EXPECT_LT(bench::heapPeakBytes() - before, tree / 4);
+    EXPECT_EQ(format::readWholeFile(folder / "new.json", 1 << 30), document.encoded());
+}
+
+// A project written over the file it last wrote, still as it was, needs no
+// look at the file: nothing there is unknown. A file changed since (replaced,
+// or written into) is read again, and keeps what the rider put in it.
+TEST(StoredKindsKeys, AFileAsTheEditorLastWroteItIsNotReadAgainAndOneChangedSinceIs) {
+    ProjectDocument document = sampleProject();
+    const ProjectDocument::PhotoEntry photo = document.photos[0];
+    for (int i = 1; i < int(mostPhotos); ++i) {
+        document.photos.push_back(photo);
+        document.photos.back().path = "/photos/IMG_" + std::to_string(i) + ".JPG";
+    }
+    const vexa::test::TemporaryFolder folder;
+    const Path file = folder / "stored.json";
+    std::size_t before = bench::restartHeapPeak();
+    { const JSON once = document.toJSON(); }
+    const std::size_t tree = bench::heapPeakBytes() - before;
+
+    // What the document's write tells of the file, with the document it holds.
+    const auto written = [&](const Path& to, const ExactFile<ProjectDocument>* exact = nullptr) {
+        const std::optional<format::FileStamp> stamp = document.write(to, {}, {}, exact);
+        return stamp ? std::optional(ExactFile<ProjectDocument>{
+                           to, *stamp, std::make_shared<const ProjectDocument>(document)})
+                     : std::nullopt;
+    };
+    std::optional<ExactFile<ProjectDocument>> exact = written(file);
+    ASSERT_TRUE(exact);
+    document.photos[7].duration = 6;
+    before = bench::restartHeapPeak();
+    const std::optional<format::FileStamp> stamp = document.write(file, {}, {}, &*exact);
+    EXPECT_LT(bench::heapPeakBytes() - before, tree / 4);
+    EXPECT_EQ(stamp, format::fileStamp(file));
+    EXPECT_EQ(format::readWholeFile(file, 1 << 30), document.encoded());
+    exact = written(file);
+    ASSERT_TRUE(exact) << "a file that reads as the document, nothing more, is known as it stands";
+    EXPECT_EQ(exact->stamp, stamp);
+    EXPECT_EQ(document.write(file, {}, {}, &*exact), stamp)
+        << "a document as the file holds it is left there";
+
+    // A write given what it last wrote of another file reads its own.
+    const Path other = folder / "other.json";
+    JSON stored = document.toJSON();
+    stored["riderNote"] = riderNote;
+    write(other, encodePretty(stored));
+    EXPECT_FALSE(document.write(other, {}, {}, &*exact));
+    EXPECT_EQ(JSON::parse(format::readWholeFile(other, 1 << 30))["riderNote"], riderNote);
+
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written into" : "replaced");
+        std::filesystem::remove(file);
+        exact = written(file);
+        ASSERT_TRUE(exact);
+        if (inPlace)
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << encodePretty(stored);
+        else
+            write(file, encodePretty(stored));
+        document.photos[7].duration = inPlace ? 7 : 8;
+        EXPECT_FALSE(document.write(file, {}, {}, &*exact)) << "the file holds more than the document";
+        const JSON saved = JSON::parse(format::readWholeFile(file, 1 << 30));
+        EXPECT_EQ(saved["riderNote"], riderNote);
+        EXPECT_EQ(saved["photos"][7]["duration"], document.photos[7].duration);
+    }
 }
