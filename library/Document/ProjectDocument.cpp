@@ -310,7 +310,7 @@ std::optional<format::FileStamp> ProjectDocument::write(const std::filesystem::p
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    return rewriteFile(
+    const std::optional<format::FileStamp> written = rewriteFile(
         file, readFrom, maxBytes, *this, [this] { return listedJSON(); }, read,
         [](const ListedJSON& json, const format::ByteSink& write) {
             // A file its reader refuses would lose the whole project.
@@ -319,6 +319,17 @@ std::optional<format::FileStamp> ProjectDocument::write(const std::filesystem::p
                                         "its rides, photos or activities");
         },
         earlierPaths, exact);
+    // A clip's entry as read holds what the editor does not know; the file is
+    // not known to hold nothing more than the document.
+    return holdsClipEntriesAsRead() ? std::nullopt : written;
+}
+
+bool ProjectDocument::isWhole(const JSON& json) const {
+    return !holdsClipEntriesAsRead() && listedJSON().equals(json);
+}
+
+bool ProjectDocument::holdsClipEntriesAsRead() const {
+    return std::any_of(timeline.begin(), timeline.end(), [](const ClipEntry& clip) { return clip.stored; });
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

@@ -177,7 +177,9 @@ struct ProjectDocument {
                                            const ExactFile<ProjectDocument>* exact = nullptr) const;
     // Whether `json`, read, is this document and holds nothing more: written
     // back, it would hold exactly what it held.
-    bool isWhole(const JSON& json) const { return listedJSON().equals(json); }
+    bool isWhole(const JSON& json) const;
+    // Whether a timeline clip carries its entry as read (ClipEntry::stored).
+    bool holdsClipEntriesAsRead() const;
     static ProjectDocument read(const std::filesystem::path& file);
 
     bool operator==(const ProjectDocument&) const = default;

@@ -116,16 +116,18 @@ TEST(ProjectFile, AFileIsKnownAsItStandsOnlyWhenItHoldsNothingMoreThanTheDocumen
     vexa::ProjectDocument::RideEntry ride;
     ride.paths = {"/media/GX010001.MP4"};
     document.rides.assign(3, ride);
+    document.timeline = {vexa::ProjectDocument::ClipEntry::rideClip(1, 0, 4)};
     const vexa::JSON json = document.toJSON();
     vexa::JSON unknownAtTop = json;
     unknownAtTop["riderNote"] = "theirs";
     vexa::JSON unknownInARide = json;
     unknownInARide["rides"][1]["riderNote"] = "theirs";
+    // A clip carries its entry as read, which the document writes back: still not the document alone.
+    vexa::JSON unknownInAClip = json;
+    unknownInAClip["timeline"][0]["riderNote"] = "theirs";
     const std::pair<std::string, bool> cases[] = {
-        {document.encoded(), true},
-        {vexa::encodeCompact(json), true},
-        {unknownAtTop.dump(), false},
-        {unknownInARide.dump(), false},
+        {document.encoded(), true},     {vexa::encodeCompact(json), true}, {unknownAtTop.dump(), false},
+        {unknownInARide.dump(), false}, {unknownInAClip.dump(), false},
     };
     for (const auto& [text, known] : cases) {
         SCOPED_TRACE(text);
