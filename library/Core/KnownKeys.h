@@ -194,7 +194,7 @@ rewriteFile(const std::filesystem::path& file, const std::filesystem::path& read
     }
     // Left as it is: the record, and nothing more, while it stands as it was read.
     const auto unchanged = [&] {
-        return known || (!unknown && before && format::fileStamp(source) == before);
+        return (known || !unknown) && before && format::fileStamp(source) == before;
     };
     std::error_code error;
     if (source == file || std::filesystem::equivalent(source, file, error))
