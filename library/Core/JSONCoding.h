@@ -296,7 +296,7 @@ struct ListedJSON {
 
     ListedJSON() = default;
     // An object with nothing left to make.
-    ListedJSON(JSON whole) : rest(std::move(whole)) {}
+    explicit ListedJSON(JSON whole) : rest(std::move(whole)) {}
 
     // The object with its lists made.
     JSON whole() const;
