@@ -28,7 +28,7 @@ bool finite(double v) {
     return std::isfinite(v);
 }
 
-bool anyFinite(const std::vector<double>& series) {
+template <class Series> bool anyFinite(const Series& series) {
     return std::any_of(series.begin(), series.end(), finite);
 }
 
@@ -177,88 +177,28 @@ double altitudeOnLine(const std::vector<double>& altitude, const std::vector<dou
     return std::clamp(onLine, lowest, highest);
 }
 
-} // namespace
+// The columns as a build makes them, before they are kept.
+struct ActivityRows {
+    std::vector<double> times;
+    std::vector<double> lat;
+    std::vector<double> lon;
+    std::array<std::vector<double>, activityMetricCount> channels;
 
-Activity::Activity(std::string name, Date start) : name(std::move(name)), start(start) {}
+    std::size_t count() const { return times.size(); }
+    bool hasPosition() const { return anyFinite(lat); }
+    bool has(ActivityMetric metric) const { return anyFinite(channels[metricIndex(metric)]); }
+    std::vector<double>& operator[](ActivityMetric metric) { return channels[metricIndex(metric)]; }
+};
 
-std::optional<Activity> Activity::build(std::string name, std::vector<Sample> samples,
-                                        const std::vector<Date>& laps, std::optional<std::string> device,
-                                        std::optional<std::string> sport) {
-    if (samples.empty()) return std::nullopt;
-    const auto earlier = [](const Sample& a, const Sample& b) { return a.date < b.date; };
-    // Files record in time order: sorting rows already in order would only
-    // move every one of them through a buffer as large as the file's samples.
-    if (!std::is_sorted(samples.begin(), samples.end(), earlier))
-        std::stable_sort(samples.begin(), samples.end(), earlier);
-
-    // The names come from the file and reach labels.
-    Activity activity(cappedText(name, longestName), samples.front().date);
-    if (device) activity.device = cappedText(*device, longestName);
-    if (sport) activity.sport = cappedText(*sport, longestName);
-    // Only a channel some sample measured gets a column: the others would
-    // take a row each of a long file, only to be dropped.
-    std::array<bool, activityMetricCount> measured{};
-    for (const Sample& sample : samples)
-        for (std::size_t m = 0; m < activityMetricCount; ++m)
-            measured[m] = measured[m] || finite(sample.values[m]);
-    std::array<std::vector<double>, activityMetricCount> columns;
-    activity.times.reserve(samples.size());
-    activity.lat.reserve(samples.size());
-    activity.lon.reserve(samples.size());
-    for (std::size_t m = 0; m < activityMetricCount; ++m)
-        if (measured[m]) columns[m].reserve(samples.size());
-
-    for (const Sample& sample : samples) {
-        double t = seconds(sample.date, activity.start);
-        if (!activity.times.empty() && std::abs(t - activity.times.back()) < mergeWindow) {
-            if (finite(sample.lat)) {
-                activity.lat.back() = sample.lat;
-                activity.lon.back() = sample.lon;
-            }
-            for (std::size_t m = 0; m < activityMetricCount; ++m)
-                if (measured[m] && finite(sample.values[m])) columns[m].back() = sample.values[m];
-            continue;
-        }
-        activity.times.push_back(t);
-        activity.lat.push_back(sample.lat);
-        activity.lon.push_back(sample.lon);
-        for (std::size_t m = 0; m < activityMetricCount; ++m)
-            if (measured[m]) columns[m].push_back(sample.values[m]);
-    }
-    for (ActivityMetric metric : allActivityMetrics) {
-        auto& column = columns[metricIndex(metric)];
-        if (anyFinite(column)) activity.channels.emplace(metric, std::move(column));
-    }
-
-    for (Date lap : laps) {
-        double t = seconds(lap, activity.start);
-        if (t > firstLapAfter) activity.laps.push_back(t);
-    }
-    std::sort(activity.laps.begin(), activity.laps.end());
-
-    activity.fillDerived();
-    return activity;
-}
-
-void Activity::fillDerived() {
-    if (count() < 2) return;
-    auto store = [this](ActivityMetric metric, std::vector<double> series) {
-        if (anyFinite(series)) channels[metric] = std::move(series);
-    };
-    if (!has(ActivityMetric::distance)) store(ActivityMetric::distance, derivedDistance());
-    if (!has(ActivityMetric::speed) && has(ActivityMetric::distance))
-        store(ActivityMetric::speed, derivedSpeed(channels.at(ActivityMetric::distance)));
-    if (!has(ActivityMetric::grade) && has(ActivityMetric::altitude) && has(ActivityMetric::distance))
-        store(ActivityMetric::grade,
-              derivedGrade(channels.at(ActivityMetric::altitude), channels.at(ActivityMetric::distance)));
-}
-
-std::vector<double> Activity::derivedDistance() const {
-    std::vector<double> distance(count(), missing);
-    if (hasPosition()) {
+std::vector<double> derivedDistance(const ActivityRows& rows) {
+    const std::vector<double>& times = rows.times;
+    const std::vector<double>& lat = rows.lat;
+    const std::vector<double>& lon = rows.lon;
+    std::vector<double> distance(rows.count(), Activity::missing);
+    if (rows.hasPosition()) {
         std::optional<std::size_t> reference;
         double total = 0;
-        for (std::size_t i = 0; i < count(); ++i) {
+        for (std::size_t i = 0; i < rows.count(); ++i) {
             if (!finite(lat[i]) || !finite(lon[i])) continue;
             if (!reference) {
                 distance[i] = 0;
@@ -274,12 +214,11 @@ std::vector<double> Activity::derivedDistance() const {
         }
         return distance;
     }
-    auto found = channels.find(ActivityMetric::speed);
-    if (found == channels.end()) return distance;
-    const auto& speed = found->second;
+    if (!rows.has(ActivityMetric::speed)) return distance;
+    const auto& speed = rows.channels[metricIndex(ActivityMetric::speed)];
     double total = 0;
     distance[0] = 0;
-    for (std::size_t j = 1; j < count(); ++j) {
+    for (std::size_t j = 1; j < rows.count(); ++j) {
         double dt = times[j] - times[j - 1];
         if (finite(speed[j - 1]) && finite(speed[j]) && dt < recordingGap)
             total += (speed[j - 1] + speed[j]) / 2 * dt;
@@ -288,16 +227,21 @@ std::vector<double> Activity::derivedDistance() const {
     return distance;
 }
 
-std::vector<double> Activity::derivedSpeed(const std::vector<double>& distance) const {
-    std::vector<double> speed = distanceRate(times, distance);
+std::vector<double> derivedSpeed(const ActivityRows& rows) {
+    std::vector<double> speed =
+        distanceRate(rows.times, rows.channels[metricIndex(ActivityMetric::distance)]);
     for (double& v : speed)
         if (finite(v)) v = std::max(0.0, v);
     return speed;
 }
 
-std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
-                                           const std::vector<double>& distance) const {
-    const std::size_t n = count();
+std::vector<double> derivedGrade(const ActivityRows& rows) {
+    const std::vector<double>& times = rows.times;
+    const std::vector<double>& lat = rows.lat;
+    const std::vector<double>& lon = rows.lon;
+    const std::vector<double>& altitude = rows.channels[metricIndex(ActivityMetric::altitude)];
+    const std::vector<double>& distance = rows.channels[metricIndex(ActivityMetric::distance)];
+    const std::size_t n = rows.count();
     // A rider standing still piles rows onto one spot: averaged by rows they
     // drag the altitude around a set-off towards the spot, and altitude drift
     // over a stop is no slope. So standing rows are left out of the smoothed
@@ -328,7 +272,7 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
         const double gap = times[later] - times[earlier];
         return gap <= recordingGap && rise >= 0 && rise <= maxFixSpeed * std::max(gap, 1.0);
     };
-    std::vector<double> smoothed(n, missing);
+    std::vector<double> smoothed(n, Activity::missing);
     for (std::size_t i = 0; i < n; ++i) {
         if (stands[i] || !finite(altitude[i]) || !finite(distance[i])) continue;
         std::size_t lo = i;
@@ -339,7 +283,7 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
             ++hi;
         smoothed[i] = altitudeOnLine(altitude, distance, lo, hi, distance[i]);
     }
-    std::vector<double> grade(n, missing);
+    std::vector<double> grade(n, Activity::missing);
     const DistanceExtremes extremes(distance);
     // The nearest standing row before each row, and after it, followed along
     // with the rows rather than listed for every one.
@@ -373,6 +317,87 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
             grade[i] = std::clamp(100 * (smoothed[k] - smoothed[j]) / run, -gradeLimit, gradeLimit);
     }
     return grade;
+}
+
+// Derives distance (from positions, else from speed), speed (from distance)
+// and gradient (from altitude over distance), each only when missing.
+void fillDerived(ActivityRows& rows) {
+    if (rows.count() < 2) return;
+    if (!rows.has(ActivityMetric::distance)) rows[ActivityMetric::distance] = derivedDistance(rows);
+    if (!rows.has(ActivityMetric::speed) && rows.has(ActivityMetric::distance))
+        rows[ActivityMetric::speed] = derivedSpeed(rows);
+    if (!rows.has(ActivityMetric::grade) && rows.has(ActivityMetric::altitude) &&
+        rows.has(ActivityMetric::distance))
+        rows[ActivityMetric::grade] = derivedGrade(rows);
+}
+
+} // namespace
+
+Activity::Activity(std::string name, Date start) : name(std::move(name)), start(start) {}
+
+std::optional<Activity> Activity::build(std::string name, std::vector<Sample> samples,
+                                        const std::vector<Date>& laps, std::optional<std::string> device,
+                                        std::optional<std::string> sport) {
+    if (samples.empty()) return std::nullopt;
+    const auto earlier = [](const Sample& a, const Sample& b) { return a.date < b.date; };
+    // Files record in time order: sorting rows already in order would only
+    // move every one of them through a buffer as large as the file's samples.
+    if (!std::is_sorted(samples.begin(), samples.end(), earlier))
+        std::stable_sort(samples.begin(), samples.end(), earlier);
+
+    // The names come from the file and reach labels.
+    Activity activity(cappedText(name, longestName), samples.front().date);
+    if (device) activity.device = cappedText(*device, longestName);
+    if (sport) activity.sport = cappedText(*sport, longestName);
+    // Only a channel some sample measured gets a column: the others would
+    // take a row each of a long file, only to be dropped.
+    std::array<bool, activityMetricCount> measured{};
+    for (const Sample& sample : samples)
+        for (std::size_t m = 0; m < activityMetricCount; ++m)
+            measured[m] = measured[m] || finite(sample.values[m]);
+    ActivityRows rows;
+    rows.times.reserve(samples.size());
+    rows.lat.reserve(samples.size());
+    rows.lon.reserve(samples.size());
+    for (std::size_t m = 0; m < activityMetricCount; ++m)
+        if (measured[m]) rows.channels[m].reserve(samples.size());
+
+    for (const Sample& sample : samples) {
+        double t = seconds(sample.date, activity.start);
+        if (!rows.times.empty() && std::abs(t - rows.times.back()) < mergeWindow) {
+            if (finite(sample.lat)) {
+                rows.lat.back() = sample.lat;
+                rows.lon.back() = sample.lon;
+            }
+            for (std::size_t m = 0; m < activityMetricCount; ++m)
+                if (measured[m] && finite(sample.values[m])) rows.channels[m].back() = sample.values[m];
+            continue;
+        }
+        rows.times.push_back(t);
+        rows.lat.push_back(sample.lat);
+        rows.lon.push_back(sample.lon);
+        for (std::size_t m = 0; m < activityMetricCount; ++m)
+            if (measured[m]) rows.channels[m].push_back(sample.values[m]);
+    }
+    // The samples are the size of the columns again: let go of them before
+    // the columns are kept.
+    samples = {};
+
+    for (Date lap : laps) {
+        double t = seconds(lap, activity.start);
+        if (t > firstLapAfter) activity.laps.push_back(t);
+    }
+    std::sort(activity.laps.begin(), activity.laps.end());
+
+    fillDerived(rows);
+    for (ActivityMetric metric : allActivityMetrics) {
+        auto& column = rows[metric];
+        if (anyFinite(column)) activity.channels.emplace(metric, std::move(column));
+    }
+    activity.times = std::move(rows.times);
+    activity.lat = std::move(rows.lat);
+    activity.lon = std::move(rows.lon);
+    return activity;
 }
 
 Date Activity::end() const {
@@ -409,7 +434,7 @@ std::optional<std::size_t> Activity::index(double t) const {
     return static_cast<std::size_t>(after - times.begin()) - 1;
 }
 
-std::optional<double> Activity::sample(const std::vector<double>& series, double t, double maxGap) const {
+std::optional<double> Activity::sample(const ActivityColumn& series, double t, double maxGap) const {
     auto found = index(t);
     if (!found || *found >= series.size()) return std::nullopt;
     std::size_t i = *found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Activity/ActivityColumn.h"
 #include "Activity/ActivityMetric.h"
 #include "Telemetry/Telemetry.h"
 
@@ -51,10 +52,10 @@ struct Activity {
     std::optional<std::string> sport;
     // Date of the earliest row; every time of the activity counts from it.
     Date start;
-    std::vector<double> times;
-    std::vector<double> lat;
-    std::vector<double> lon;
-    std::map<ActivityMetric, std::vector<double>> channels;
+    ActivityColumn times;
+    ActivityColumn lat;
+    ActivityColumn lon;
+    std::map<ActivityMetric, ActivityColumn> channels;
     // Lap marks in seconds since `start`, ascending.
     std::vector<double> laps;
 
@@ -62,16 +63,13 @@ struct Activity {
 
     // Orders and merges the rows (points under 1 ms apart become one row, the
     // later finite values winning), keeps the channels that carry data, turns
-    // lap dates into marks and derives missing distance, speed and gradient.
-    // Nothing when `samples` is empty.
+    // lap dates into marks and derives missing distance, speed (from
+    // distance) and gradient (from altitude over distance); distance comes
+    // from positions, else from speed. Nothing when `samples` is empty.
     static std::optional<Activity> build(std::string name, std::vector<Sample> samples,
                                          const std::vector<Date>& laps,
                                          std::optional<std::string> device = std::nullopt,
                                          std::optional<std::string> sport = std::nullopt);
-
-    // Derives distance (from positions, else from speed), speed (from distance)
-    // and gradient (from altitude over distance), each only when missing.
-    void fillDerived();
 
     std::size_t count() const { return times.size(); }
     double duration() const { return times.empty() ? 0 : times.back(); }
@@ -94,11 +92,7 @@ struct Activity {
     Activity shifted(double seconds) const;
 
   private:
-    std::optional<double> sample(const std::vector<double>& series, double t, double maxGap) const;
-    std::vector<double> derivedDistance() const;
-    std::vector<double> derivedSpeed(const std::vector<double>& distance) const;
-    std::vector<double> derivedGrade(const std::vector<double>& altitude,
-                                     const std::vector<double>& distance) const;
+    std::optional<double> sample(const ActivityColumn& series, double t, double maxGap) const;
 };
 
 } // namespace vexa

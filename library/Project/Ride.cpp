@@ -153,16 +153,16 @@ std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offse
     // Activity points a few seconds either side of the video still steer the
     // series' edges.
     constexpr double margin = 5;
-    auto channel = [&](ActivityMetric metric) -> const std::vector<double>* {
+    auto channel = [&](ActivityMetric metric) -> const ActivityColumn* {
         auto it = activity.channels.find(metric);
         return it == activity.channels.end() ? nullptr : &it->second;
     };
-    auto finiteAt = [](const std::vector<double>* values, size_t i) -> std::optional<double> {
+    auto finiteAt = [](const ActivityColumn* values, size_t i) -> std::optional<double> {
         if (!values || i >= values->size() || !std::isfinite((*values)[i])) return std::nullopt;
         return (*values)[i];
     };
-    const std::vector<double>* altitude = channel(ActivityMetric::altitude);
-    const std::vector<double>* speed = channel(ActivityMetric::speed);
+    const ActivityColumn* altitude = channel(ActivityMetric::altitude);
+    const ActivityColumn* speed = channel(ActivityMetric::speed);
 
     Fields copy{name_,        chapters_, naturalSize_, preferredTransform_, frameRate_, creationDate_, {},
                 std::nullopt, 0,         *extras_};

@@ -253,11 +253,13 @@ TEST_F(PostCommands, TimelineSourceCountsClipsInTheLocale) {
 
 TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
     Activity activity("Power", Date(std::chrono::duration<double>(1'700'000'000)));
+    std::vector<double> times;
     std::vector<double> power;
     for (int t = 0; t <= 100; ++t) {
-        activity.times.push_back(t);
+        times.push_back(t);
         power.push_back(t <= 35 ? 200 : 100);
     }
+    activity.times = times;
     activity.channels[ActivityMetric::power] = power;
     RideExtras extras;
     extras.activity = std::make_shared<const Activity>(activity);

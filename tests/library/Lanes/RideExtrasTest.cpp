@@ -9,10 +9,12 @@ namespace {
 // An activity with one row a second and the given power column.
 Activity activityWithPower(std::vector<double> power) {
     Activity activity("ride", Date{});
+    std::vector<double> times;
     for (size_t i = 0; i < power.size(); ++i)
-        activity.times.push_back(static_cast<double>(i));
-    activity.lat.assign(power.size(), Activity::missing);
-    activity.lon.assign(power.size(), Activity::missing);
+        times.push_back(static_cast<double>(i));
+    activity.times = times;
+    activity.lat = std::vector<double>(power.size(), Activity::missing);
+    activity.lon = std::vector<double>(power.size(), Activity::missing);
     activity.channels[ActivityMetric::power] = std::move(power);
     return activity;
 }
@@ -28,8 +30,8 @@ TEST(RideExtras, ActivityValuesAndThreeSecondPower) {
     // Rows 30 s apart are beyond the 10 s gap rule; 200 W at 9 s and 300 W at 11 s are read within 1.5 s.
     Activity sparse("ride", Date{});
     sparse.times = {0, 9, 11, 40};
-    sparse.lat.assign(4, nan);
-    sparse.lon.assign(4, nan);
+    sparse.lat = std::vector<double>(4, nan);
+    sparse.lon = std::vector<double>(4, nan);
     sparse.channels[ActivityMetric::power] = {nan, 200, 300, nan};
     RideExtras extras;
     extras.activity = std::make_shared<const Activity>(sparse);

@@ -359,8 +359,8 @@ TEST(MontageComposition, ClipsOfOneRideShareItsExtras) {
     const auto a = ride("a.mp4", 30, false, 9);
     Activity activity("ride", Date{});
     activity.times = {0, 30};
-    activity.lat.assign(2, Activity::missing);
-    activity.lon.assign(2, Activity::missing);
+    activity.lat = std::vector<double>(2, Activity::missing);
+    activity.lon = std::vector<double>(2, Activity::missing);
     activity.channels[ActivityMetric::heartRate] = {120, 150};
     RideExtras extras;
     extras.activity = std::make_shared<const Activity>(activity);

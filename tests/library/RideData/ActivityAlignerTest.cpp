@@ -404,7 +404,7 @@ TEST(ActivityAligner, MatchPrefersSpeedThenTurnsThenShake) {
     auto positionsOnly = full;
     positionsOnly.channels.clear();
     auto empty = positionsOnly;
-    empty.lat.assign(empty.count(), nan);
+    empty.lat = std::vector<double>(empty.count(), nan);
 
     Aligner::CameraSignal signal;
     signal.speed = {1, 2, nan, nan, nan, nan, nan, nan, nan, nan}; // 20 %

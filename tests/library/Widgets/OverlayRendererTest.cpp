@@ -62,8 +62,8 @@ TEST_F(OverlayRendererTexts, OdometerAverageAndTimer) {
 TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
     Activity activity("ride", Date{});
     activity.times = {0, 9, 11, 30};
-    activity.lat.assign(4, Activity::missing);
-    activity.lon.assign(4, Activity::missing);
+    activity.lat = std::vector<double>(4, Activity::missing);
+    activity.lon = std::vector<double>(4, Activity::missing);
     activity.channels[ActivityMetric::power] = {Activity::missing, 150, 250, Activity::missing};
     OverlayConfig config;
     config.ftp = 250;
@@ -105,14 +105,16 @@ TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
 // first 10 s (no gradient there) and then reads 2 %.
 TEST_F(OverlayRendererTexts, GradientFromTheActivityWhereItRecorded) {
     Activity activity("ride", Date{});
+    std::vector<double> times;
     for (int i = 0; i <= 30; ++i)
-        activity.times.push_back(i);
-    activity.lat.assign(31, Activity::missing);
-    activity.lon.assign(31, Activity::missing);
-    auto& grade = activity.channels[ActivityMetric::grade];
-    grade.assign(31, 2.0);
+        times.push_back(i);
+    activity.times = times;
+    activity.lat = std::vector<double>(31, Activity::missing);
+    activity.lon = std::vector<double>(31, Activity::missing);
+    std::vector<double> grade(31, 2.0);
     std::fill(grade.begin(), grade.begin() + 10, Activity::missing);
     std::fill(grade.begin() + 25, grade.end(), -0.04); // flat road reads no minus
+    activity.channels[ActivityMetric::grade] = grade;
 
     RideExtras extras;
     extras.activity = std::make_shared<const Activity>(activity);

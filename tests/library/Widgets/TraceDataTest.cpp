@@ -36,13 +36,15 @@ DataLane lane(DataLaneKind kind, double duration, double (*f)(double)) {
 
 RideExtras withActivity(ActivityMetric metric, double duration, double (*f)(double)) {
     Activity activity("ride", Date{});
+    std::vector<double> times;
     std::vector<double> values;
     for (double t = 0; t <= duration; t += 1) {
-        activity.times.push_back(t);
+        times.push_back(t);
         values.push_back(f(t));
     }
-    activity.lat.assign(values.size(), Activity::missing);
-    activity.lon.assign(values.size(), Activity::missing);
+    activity.times = times;
+    activity.lat = std::vector<double>(values.size(), Activity::missing);
+    activity.lon = std::vector<double>(values.size(), Activity::missing);
     activity.channels[metric] = values;
     RideExtras extras;
     extras.activity = std::make_shared<const Activity>(activity);
