@@ -1,10 +1,7 @@
 #include "Activity/ActivityColumn.h"
 
-#include "platform/concurrency/KeptRoom.h"
-
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace vexa {
 
@@ -53,21 +50,20 @@ ActivityColumn::ActivityColumn(const std::vector<double>& values) : size_(values
     for (const Unit& unit : units) {
         if (!std::all_of(values.begin(), values.end(), [&](double value) { return readsBack(unit, value); }))
             continue;
-        std::shared_ptr<void> room = concurrency::keptRoom(size_ * sizeof(std::int32_t));
-        auto* steps = static_cast<std::int32_t*>(room.get());
+        std::shared_ptr<std::int32_t[]> steps(new std::int32_t[size_]);
         for (std::size_t row = 0; row < size_; ++row)
             steps[row] = std::isnan(values[row]) ? noStep : std::int32_t(unit.step(values[row]));
-        steps_ = steps;
-        storage_ = std::move(room);
+        steps_ = steps.get();
+        storage_ = std::move(steps);
         unit_ = unit.unit;
         shift_ = unit.shift;
         divides_ = unit.divides;
         return;
     }
-    std::shared_ptr<void> room = concurrency::keptRoom(size_ * sizeof(double));
-    std::memcpy(room.get(), values.data(), size_ * sizeof(double));
-    values_ = static_cast<const double*>(room.get());
-    storage_ = std::move(room);
+    std::shared_ptr<double[]> kept(new double[size_]);
+    std::copy(values.begin(), values.end(), kept.get());
+    values_ = kept.get();
+    storage_ = std::move(kept);
 }
 
 std::size_t ActivityColumn::storedBytes() const {

@@ -1,7 +1,5 @@
 #include "platform/image/Image.h"
 
-#include "platform/concurrency/HugePages.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +27,7 @@ constexpr uint8_t fromMalloc = 0, mapped = 1;
 // small ones (12 ms against 0.4 ms for 1280 × 720 on a virtual machine), so
 // buffers of a huge page or more are mapped on their own, aligned to one. The
 // tail past the last whole huge page is rounded up only when little is wasted.
-constexpr size_t hugePage = concurrency::hugePageBytes;
+constexpr size_t hugePage = size_t{2} << 20;
 
 size_t mappedLength(size_t bytes) {
     static const auto smallPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -40,11 +38,21 @@ size_t mappedLength(size_t bytes) {
 
 // Fresh, zeroed pages; null when the system refuses.
 uint8_t* map(size_t bytes) {
-    return concurrency::mapOnHugePages(mappedLength(bytes));
+    const size_t length = mappedLength(bytes);
+    void* area = mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    auto* start = static_cast<uint8_t*>(area);
+    const auto address = reinterpret_cast<uintptr_t>(start);
+    const size_t lead = (hugePage - address % hugePage) % hugePage;
+    if (lead) munmap(start, lead);
+    munmap(start + lead + length, hugePage - lead);
+    uint8_t* raw = start + lead;
+    madvise(raw, length, MADV_HUGEPAGE);
+    return raw;
 }
 
 void unmap(uint8_t* raw, size_t bytes) {
-    concurrency::unmapPages(raw, mappedLength(bytes));
+    munmap(raw, mappedLength(bytes));
 }
 #else
 constexpr size_t hugePage = SIZE_MAX;
