@@ -17,8 +17,8 @@ namespace vexa {
 // (semicircles, centimetres, fifths of a metre, digits of a decimal), so a
 // column whose every value is such a step keeps the steps, half the bytes of
 // the values; any other keeps the values. NaN, the mark of a row without a
-// value, reads back as `missing`. Columns are immutable and share their
-// storage, so a copied activity costs nothing more.
+// value, reads back as `Activity::missing`. Columns are immutable and share
+// their storage, so a copied activity costs nothing more.
 class ActivityColumn {
   public:
     class Iterator {
@@ -80,7 +80,6 @@ class ActivityColumn {
     std::reverse_iterator<Iterator> rbegin() const { return std::reverse_iterator<Iterator>(end()); }
     std::reverse_iterator<Iterator> rend() const { return std::reverse_iterator<Iterator>(begin()); }
 
-    std::vector<double> values() const { return {begin(), end()}; }
     // The bytes its values take.
     std::size_t storedBytes() const;
 
