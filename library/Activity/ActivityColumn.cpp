@@ -17,7 +17,7 @@ struct Unit {
     double step(double value) const {
         return std::nearbyint(divides ? (value - shift) * unit : (value - shift) / unit);
     }
-    double value(std::int32_t step) const { return divides ? step / unit + shift : step * unit + shift; }
+    double value(std::int32_t step) const { return ActivityColumn::valueOfStep(step, unit, shift, divides); }
 };
 
 // Whole numbers; FIT positions in semicircles; FIT altitude in fifths of a

@@ -71,7 +71,7 @@ class ActivityColumn {
         if (values_) return values_[row];
         const std::int32_t step = steps_[row];
         if (step == noStep) return missingValue();
-        return divides_ ? step / unit_ + shift_ : step * unit_ + shift_;
+        return valueOfStep(step, unit_, shift_, divides_);
     }
     double front() const { return (*this)[0]; }
     double back() const { return (*this)[size_ - 1]; }
@@ -90,6 +90,11 @@ class ActivityColumn {
 
     // The step kept for a row without a value.
     static constexpr std::int32_t noStep = std::numeric_limits<std::int32_t>::min();
+    // A kept step's value, in the arithmetic the readers use, so that a
+    // step found for a value gives that value back bit for bit.
+    static double valueOfStep(std::int32_t step, double unit, double shift, bool divides) {
+        return divides ? step / unit + shift : step * unit + shift;
+    }
 
   private:
     static double missingValue() { return std::numeric_limits<double>::quiet_NaN(); }
